@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Shared by scripts/play and scripts/test: install the Debian packages that are missing, then
+# configure and build into build/.
+set -euo pipefail
+
+QR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QR_BUILD="${QR_ROOT}/build"
+
+# Everything the game, its tests and its window need, by Debian package name.
+QR_PACKAGES=(
+  g++ cmake make pkg-config
+  nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth
+  clang libclang-rt-14-dev valgrind
+)
+
+qr_missing_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+qr_install_packages() {
+  local missing
+  missing="$(qr_missing_packages "${QR_PACKAGES[@]}")"
+  if [ -z "${missing// /}" ]; then
+    return 0
+  fi
+  echo "installing: ${missing}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  # shellcheck disable=SC2086
+  ${sudo} env DEBIAN_FRONTEND=noninteractive apt-get update
+  # shellcheck disable=SC2086
+  ${sudo} env DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing}
+}
+
+qr_jobs() {
+  nproc 2>/dev/null || echo 2
+}
+
+# qr_build DIR [cmake options...]
+qr_build() {
+  local dir="$1"
+  shift
+  cmake -S "${QR_ROOT}" -B "${dir}" "$@" >/dev/null
+  cmake --build "${dir}" -j "$(qr_jobs)"
+}

@@ -1,0 +1,37 @@
+// The game as the hosts see it: the settings the scenes are configured with, the one save record,
+// and the registration of the three scenes with the engine. A host creates the record and the
+// engine, calls RegisterGameScenes() and loads kLaunchScene.
+#pragma once
+
+#include <string>
+
+#include "engine/engine.h"
+#include "state/save_system.h"
+
+namespace qr {
+
+inline constexpr const char* kLaunchScene = "Launch";
+inline constexpr const char* kMenuScene = "Menu";
+inline constexpr const char* kMainScene = "Main";
+
+// Configuration the scenes are built with (what a scene editor would hold as settings).
+struct GameSettings {
+    std::string folder{"progress.sav"};  // the save file's name inside the data directory
+    std::string storePageUrl{"https://play.google.com/store/apps/details?id=com.quietroom.game"};
+    std::string rewardedAdUnitId{"quietroom-rewarded-x3"};
+};
+
+// Everything a scene builder needs besides the scene itself. Lives as long as the engine.
+struct GameContext {
+    SaveSystem& record;
+    GameSettings settings;
+};
+
+void RegisterGameScenes(Engine& engine, GameContext& context);
+
+// The builders, one per scene file.
+void BuildLaunchScene(Scene& scene, GameContext& context);
+void BuildMenuScene(Scene& scene, GameContext& context);
+void BuildMainScene(Scene& scene, GameContext& context);
+
+}  // namespace qr

@@ -1,0 +1,97 @@
+// The save file: where the record is stored and how. One file, `DIR/progress.sav`, holding the
+// record's JSON text as the single string of an MS-NRBF stream.
+//
+// Layers, lowest first:
+//   - the stream codec: EncodeStream / DecodeStream (bytes <-> text), no file access;
+//   - the JSON text: RecordToJson / ApplyJson (record <-> text, the overwrite rule and the mends
+//     of values that would index out of range);
+//   - the file operations the components call at their save points and loads. Each opens, reads
+//     or writes, and closes before it returns. A save writes a temporary file beside the save
+//     file, syncs it and renames it over the old one, so a save never loses the previous one.
+//
+// Log lines go to the LogFn the caller passes (the engine's log).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/save_system.h"
+
+namespace qr {
+
+using LogFn = std::function<void(std::string_view)>;
+
+// The file-name setting of the four components that reach the file. The data directory ends
+// with a separator, so the path is the plain concatenation of the two.
+inline constexpr std::string_view kSaveFileName = "progress.sav";
+
+// ---- Stream codec
+
+[[nodiscard]] std::vector<std::uint8_t> EncodeStream(std::string_view text);
+
+struct DecodedStream {
+    bool ok = false;
+    std::string text;   // the stream's string, when ok
+    std::string error;  // why it could not be decoded, when not ok
+};
+[[nodiscard]] DecodedStream DecodeStream(std::span<const std::uint8_t> bytes);
+
+// ---- JSON text
+
+// One JSON object, no whitespace, one member per field in declaration order.
+[[nodiscard]] std::string RecordToJson(const SaveSystem& record);
+
+struct ApplyResult {
+    bool ok = false;                 // false: the text is not a JSON object; the record is untouched
+    std::string error;               // why, when not ok
+    std::vector<std::string> mends;  // one line per value that had to be mended or ignored
+};
+// The overwrite rule: members that name a field replace it, missing members leave the field,
+// unknown members are ignored, arrays take the stored length. Values that would index out of range
+// are mended (short arrays padded with false, indexes brought back to their defaults, members of
+// the wrong type ignored), one line in `mends` for each.
+[[nodiscard]] ApplyResult ApplyJson(SaveSystem& record, std::string_view text);
+
+// Reads the save file and applies it to the record. Used by --print-save and the tests.
+struct ReadResult {
+    bool ok = false;
+    std::string text;
+    std::string error;
+};
+[[nodiscard]] ReadResult ReadSaveText(const std::string& path);
+
+// ---- File operations at the save points and loads
+
+[[nodiscard]] bool FileExists(const std::string& path);
+
+// Writes the record's stream durably over `path` (temporary file, fsync, rename, fsync of the
+// directory). On failure logs one line, leaves the previous file intact and returns false.
+bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
+
+// Creates `path` empty if it does not exist (the "create it empty and close it" of the loads and
+// saves). Logs one line and returns false if it cannot.
+bool CreateEmptyFile(const std::string& path, const LogFn& log);
+
+// The loads. `theme2` is entry 2 of the loading component's ColorsAvailable. The launch load runs
+// RestartSaveData in its empty-file and missing-file branches; the menu load does not.
+void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
+void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
+
+// SaveToFile of OnAppLaunch and of the shop (the shop copies its materials into the record first):
+// if the file exists, log "exists" and write the record; otherwise nothing.
+void SaveToFileIfExists(const SaveSystem& record, const std::string& path, const LogFn& log);
+
+// SaveAll of the level: "Data saved", "coins: N", then "exists" and write, or "file does not
+// exist" and create the file empty.
+void SaveAll(const SaveSystem& record, const std::string& path, const LogFn& log);
+
+// The save part of CloseSettings: "exists" and write, returning true; or "file does not exist",
+// create the file empty and return false (the caller starts its retry).
+bool SaveOrCreateEmpty(const SaveSystem& record, const std::string& path, const LogFn& log);
+
+}  // namespace qr
