@@ -1,0 +1,116 @@
+// A whole game on the headless platform, for scenario tests: a fresh data directory, the one
+// record, the engine with the three scenes registered, and helpers to run frames and press
+// buttons by their binding. Frames are 1/60 s of real time, as in the headless host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/headless/headless_platform.h"
+#include "engine/scene_query.h"
+#include "scenes/game.h"
+#include "state/save_system.h"
+
+namespace qr::test {
+
+// A directory under the system's temp dir, removed with the object. Its string ends with '/'.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("quietroom-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] std::string str() const { return path_.string() + "/"; }
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class GameHarness {
+public:
+    GameHarness() : context{record, GameSettings{}}, engine(MakePlatform()) {
+        engine.random().Seed(12345);
+        RegisterGameScenes(engine, context);
+    }
+
+    [[nodiscard]] std::string savePath() const { return dir.str() + context.settings.folder; }
+
+    // Runs the launch scene; it loads "Menu" at the end of its frame.
+    void Launch() {
+        engine.LoadSceneNow(kLaunchScene);
+        Frames(1);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.Frame(kFrame);
+        }
+    }
+    // Frames until at least `seconds` of real time have passed.
+    void Seconds(double seconds) {
+        const auto n = static_cast<int>(seconds * 60.0 + 0.5);
+        Frames(n);
+    }
+
+    [[nodiscard]] Scene& scene() const { return *engine.currentScene(); }
+    [[nodiscard]] std::string sceneName() const { return engine.currentScene() ? engine.currentScene()->name() : ""; }
+
+    // Presses the button bound to operation/argument; fails the test if there is none or it is
+    // not pressable.
+    void Press(const std::string& operation, const std::string& argument = "") {
+        Button* button = FindButton(scene(), operation, argument);
+        ASSERT_NE(button, nullptr) << "no button bound to " << operation << " " << argument;
+        ASSERT_TRUE(button->Press()) << "not pressable: " << operation << " " << argument;
+    }
+    [[nodiscard]] bool Pressable(const std::string& operation, const std::string& argument = "") const {
+        Button* button = FindButton(scene(), operation, argument);
+        return button != nullptr && button->IsPressable();
+    }
+
+    [[nodiscard]] bool Logged(const std::string& line) const {
+        for (const auto& l : log.lines()) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TempDir dir;
+    HeadlessLog log;
+    HeadlessNetwork network;
+    HeadlessUrlOpener urls;
+    HeadlessRewardedVideo ads;
+    SaveSystem record;
+    GameContext context;
+    Engine engine;
+
+private:
+    Platform MakePlatform() {
+        Platform p;
+        p.persistentDataPath = dir.str();
+        p.log = &log;
+        p.network = &network;
+        p.urlOpener = &urls;
+        p.ads = &ads;
+        return p;
+    }
+};
+
+}  // namespace qr::test
