@@ -41,6 +41,9 @@ struct DecodedStream {
 };
 [[nodiscard]] DecodedStream DecodeStream(std::span<const std::uint8_t> bytes);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+[[nodiscard]] bool IsValidUtf8(std::span<const std::uint8_t> bytes);
+
 // ---- JSON text
 
 // One JSON object, no whitespace, one member per field in declaration order.
@@ -57,7 +60,8 @@ struct ApplyResult {
 // the wrong type ignored), one line in `mends` for each.
 [[nodiscard]] ApplyResult ApplyJson(SaveSystem& record, std::string_view text);
 
-// Reads the save file and applies it to the record. Used by --print-save and the tests.
+// Reads the save file and decodes its stream to the JSON text (nothing is applied). Used by
+// --print-save and the tests.
 struct ReadResult {
     bool ok = false;
     std::string text;
@@ -69,6 +73,15 @@ struct ReadResult {
 
 [[nodiscard]] bool FileExists(const std::string& path);
 
+// The whole file into `bytes`; false with `error` set when it cannot be opened or read.
+[[nodiscard]] bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Writes `bytes` over `path` through `<path>.tmp` (write, fsync, rename, fsync of the directory).
+// False with `error` set when the new file could not be put in place; the old file is then as it
+// was and the temporary file is gone.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                                       std::string& error);
+
 // Writes the record's stream durably over `path` (temporary file, fsync, rename, fsync of the
 // directory). On failure logs one line, leaves the previous file intact and returns false.
 bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
@@ -78,7 +91,9 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
 bool CreateEmptyFile(const std::string& path, const LogFn& log);
 
 // The loads. `theme2` is entry 2 of the loading component's ColorsAvailable. The launch load runs
-// RestartSaveData in its empty-file and missing-file branches; the menu load does not.
+// RestartSaveData in its empty-file and missing-file branches; the menu load does not. A file that
+// cannot be read or decoded is moved aside as `<path>.corrupt` (one log line naming the reason)
+// and the load goes on as for an empty file; the mends of ApplyJson are logged one line each.
 void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 

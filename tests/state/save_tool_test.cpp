@@ -1,0 +1,88 @@
+// The command-line helpers: printing a save file's text and packing a JSON text into a save file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "state/save_file.h"
+#include "state/save_tool.h"
+#include "state_test_util.h"
+#include "support/game_harness.h"
+
+namespace qr {
+namespace {
+
+class SaveTool : public ::testing::Test {
+protected:
+    [[nodiscard]] std::string at(const std::string& name) const { return dir.str() + name; }
+
+    test::TempDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(SaveTool, PrintsTheTextOfASave) {
+    ASSERT_TRUE(WriteRecord(test::PlayedRecord(), at("progress.sav"), [](std::string_view) {}));
+    EXPECT_EQ(PrintSaveFile(at("progress.sav"), out, err), 0);
+    EXPECT_EQ(out.str(), RecordToJson(test::PlayedRecord()) + "\n");
+    EXPECT_TRUE(err.str().empty());
+}
+
+TEST_F(SaveTool, PrintRefusesWhatItCannotDecode) {
+    test::WriteText(at("empty.sav"), "");
+    test::WriteText(at("text.sav"), "{\"coins\":5}");
+    test::WriteAll(at("array.sav"), EncodeStream("[1]"));
+    for (const char* name : {"missing.sav", "empty.sav", "text.sav", "array.sav"}) {
+        out.str("");
+        err.str("");
+        EXPECT_EQ(PrintSaveFile(at(name), out, err), 1) << name;
+        const std::string message = err.str();
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+TEST_F(SaveTool, PacksAJsonTextThatTheGameLoads) {
+    test::WriteText(at("in.json"), "\n  {\"coins\": 42, \"music\": 0.5}\n\n");
+    EXPECT_EQ(WriteSaveFile(at("in.json"), at("out.sav"), err), 0) << err.str();
+    EXPECT_EQ(test::ReadAll(at("out.sav")), EncodeStream("{\"coins\": 42, \"music\": 0.5}"));
+
+    SaveSystem r;
+    std::vector<std::string> lines;
+    MenuLoad(r, at("out.sav"), kThemeColors[2], [&](std::string_view l) { lines.emplace_back(l); });
+    EXPECT_EQ(r.coins, 42);
+    EXPECT_EQ(r.music, 0.5f);
+}
+
+TEST_F(SaveTool, PrintedTextPacksBackToTheSameFile) {
+    ASSERT_TRUE(WriteRecord(test::PlayedRecord(), at("a.sav"), [](std::string_view) {}));
+    ASSERT_EQ(PrintSaveFile(at("a.sav"), out, err), 0);
+    test::WriteText(at("a.json"), out.str());
+    ASSERT_EQ(WriteSaveFile(at("a.json"), at("b.sav"), err), 0) << err.str();
+    EXPECT_EQ(test::ReadAll(at("b.sav")), test::ReadAll(at("a.sav")));
+}
+
+TEST_F(SaveTool, PackRefusesWhatIsNotOneJsonObject) {
+    test::WriteText(at("array.json"), "[1,2]");
+    test::WriteText(at("broken.json"), "{\"coins\":");
+    test::WriteText(at("two.json"), "{} {}");
+    test::WriteText(at("latin1.json"), "{\"name\":\"Zimmer \xFC\"}");
+    test::WriteText(at("blank.json"), "  \n");
+    for (const char* name : {"missing.json", "array.json", "broken.json", "two.json", "latin1.json", "blank.json"}) {
+        err.str("");
+        EXPECT_EQ(WriteSaveFile(at(name), at("out.sav"), err), 1) << name;
+        EXPECT_FALSE(err.str().empty()) << name;
+        EXPECT_FALSE(std::filesystem::exists(at("out.sav"))) << name;
+    }
+}
+
+TEST_F(SaveTool, PackReportsAnUnwritableDestination) {
+    test::WriteText(at("in.json"), "{}");
+    test::WriteText(at("blocked"), "x");
+    EXPECT_EQ(WriteSaveFile(at("in.json"), at("blocked/out.sav"), err), 1);
+    EXPECT_NE(err.str().find("cannot write save file"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace qr
