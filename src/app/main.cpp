@@ -1,2 +1,118 @@
-// Placeholder entry point until the command line is built.
-int main() { return 0; }
+// quietroom: parses the command line and runs what it asks for: the save tools, the window, or
+// the headless game (the launch, then a script or a few frames of the menu).
+//
+// Standard output carries the game's log lines, one a line, exactly as the game writes them (and
+// what a script's `scene` and `record` print); everything else goes to standard error.
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "engine/headless/host.h"
+#include "engine/headless/script.h"
+#include "scenes/game.h"
+#include "state/save_system.h"
+#include "state/save_tool.h"
+
+namespace qr {
+namespace {
+
+// Frames of the menu a headless run without a script shows before it ends.
+constexpr int kMenuFramesWithoutScript = 10;
+
+int RunHeadless(const CliOptions& options) {
+    // The record and the context outlive the host: the scenes it owns refer to both.
+    SaveSystem record;
+    GameContext context{record, GameSettings{}};
+    HeadlessHost host(options.dataDir, &std::cout);
+    host.network().Set(options.network);
+    if (options.seed) {
+        host.engine().random().Seed(*options.seed);
+    }
+    RegisterGameScenes(host.engine(), context);
+
+    // The script is read and checked before the launch, so a typo costs no launch and no save.
+    std::optional<ScriptRunner> runner;
+    if (!options.script.empty()) {
+        runner.emplace(host.MakeScriptHooks());
+        AddGameScriptCommands(*runner, context, options.dataDir, std::cout);
+        if (!runner->LoadFile(options.script)) {
+            return kExitUsage;
+        }
+    }
+
+    if (!host.RunLaunch(kLaunchScene, kMenuScene)) {
+        const Scene* scene = host.engine().currentScene();
+        std::cerr << "quietroom: the launch did not hand over to \"" << kMenuScene << "\" within "
+                  << HeadlessHost::kLaunchFrameLimit << " frames (scene now: \""
+                  << (scene != nullptr ? scene->name() : "") << "\")\n";
+        return kExitFailure;
+    }
+    if (!runner) {
+        host.Frames(kMenuFramesWithoutScript);
+        return kExitOk;
+    }
+    return host.RunScript(*runner);
+}
+
+int Run(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CliParseResult parsed = ParseCommandLine(args);
+    if (!parsed.ok) {
+        std::cerr << "quietroom: " << parsed.error << "\n" << kUsageHint << "\n";
+        return kExitUsage;
+    }
+    CliOptions& options = parsed.options;
+
+    switch (options.mode) {
+    case CliOptions::Mode::Help:
+        std::cout << UsageText();
+        return kExitOk;
+    case CliOptions::Mode::PrintSave:
+        return PrintSaveFile(options.saveFile, std::cout, std::cerr);
+    case CliOptions::Mode::WriteSave:
+        return WriteSaveFile(options.jsonFile, options.saveFile, std::cerr);
+    case CliOptions::Mode::Play:
+        break;
+    }
+
+    std::string error;
+    if (options.dataDir.empty()) {
+        const std::optional<std::string> dir = DefaultDataDir([](const char* name) { return std::getenv(name); }, error);
+        if (!dir) {
+            std::cerr << "quietroom: " << error << "\n";
+            return kExitFailure;
+        }
+        options.dataDir = *dir;
+    }
+    if (!PrepareDataDir(options.dataDir, error)) {
+        std::cerr << "quietroom: " << error << "\n";
+        return kExitFailure;
+    }
+
+#if defined(QR_HAVE_DESKTOP)
+    if (!options.headless) {
+        return RunDesktop(options);
+    }
+#else
+    if (!options.headless) {
+        std::cerr << "quietroom: this build has no window; running headless\n";
+    }
+#endif
+    return RunHeadless(options);
+}
+
+}  // namespace
+}  // namespace qr
+
+int main(int argc, char** argv) {
+    try {
+        return qr::Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quietroom: " << e.what() << "\n";
+        return qr::kExitFailure;
+    }
+}

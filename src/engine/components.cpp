@@ -169,6 +169,10 @@ bool Button::Press() {
 }
 
 void Slider::SetValue(float v) {
+    // A NaN would pass the clamp and end up as the saved volume.
+    if (std::isnan(v)) {
+        return;
+    }
     const float clamped = std::clamp(v, minValue, maxValue);
     if (clamped == value_) {
         return;

@@ -29,7 +29,7 @@ void Engine::LoadSceneNow(const std::string& name) {
     SwapScene(name);
 }
 
-void Engine::SwapScene(const std::string& name) {
+void Engine::SwapScene(std::string name) {
     pendingScene_.clear();
     // The old scene goes before the new one is built: nothing of it survives the load.
     scene_.reset();
@@ -68,13 +68,19 @@ void Engine::Frame(float realDeltaSeconds) {
         Scene& scene = *scene_;
         StartPending(scene);
         const float dt = time_.deltaTime;
-        for (Component* component : scene.components()) {
+        // Index loops over the components there at the start of each walk: an Update or a
+        // sequence that adds an object grows the list, and the newcomer starts next frame.
+        const auto& components = scene.components();
+        const std::size_t updating = components.size();
+        for (std::size_t i = 0; i < updating; ++i) {
+            Component* component = components[i];
             if (component->Started() && component->enabled && component->gameObject().activeInHierarchy()) {
                 component->Update(dt);
             }
         }
-        for (Component* component : scene.components()) {
-            component->ResumeCoroutines(time_.time);
+        const std::size_t resuming = components.size();
+        for (std::size_t i = 0; i < resuming; ++i) {
+            components[i]->ResumeCoroutines(time_.time);
         }
     }
 

@@ -63,7 +63,8 @@ public:
 
 private:
     void StartPending(Scene& scene);
-    void SwapScene(const std::string& name);
+    // By value: callers pass pendingScene_, which the swap clears before it builds.
+    void SwapScene(std::string name);
 
     Platform platform_;
     Time time_;

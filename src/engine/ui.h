@@ -90,7 +90,7 @@ public:
     Event<float> onValueChanged;
 
     [[nodiscard]] float value() const { return value_; }
-    // Clamps to the range; raises onValueChanged when the value changes.
+    // Clamps to the range; raises onValueChanged when the value changes. NaN is ignored.
     void SetValue(float v);
 
 private:

@@ -4,6 +4,10 @@
 
 namespace qr {
 
+namespace {
+constexpr double kDueTolerance = 1e-6;
+}  // namespace
+
 void HeadlessLog::Write(std::string_view line) {
     if (out_ != nullptr) {
         *out_ << line << '\n';
@@ -71,7 +75,7 @@ std::unique_ptr<RewardedAd> HeadlessRewardedVideo::CreateRewardedAd(const std::s
     return std::make_unique<Ad>(*this);
 }
 
-void HeadlessRewardedVideo::Schedule(float dueIn, std::weak_ptr<bool> alive, std::function<void()> fire) {
+void HeadlessRewardedVideo::Schedule(double dueIn, std::weak_ptr<bool> alive, std::function<void()> fire) {
     pending_.push_back(Pending{dueIn, std::move(fire), std::move(alive)});
 }
 
@@ -86,10 +90,11 @@ void HeadlessRewardedVideo::Poll(float realDeltaSeconds) {
     // only itself.
     std::erase_if(pending_, [](const Pending& p) { return p.alive.expired(); });
     for (auto& p : pending_) {
-        p.dueIn -= realDeltaSeconds;
+        p.dueIn -= static_cast<double>(realDeltaSeconds);
     }
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        if (it->dueIn <= 0.0f) {
+        // Within a hair of due counts as due: a 1 s load lands on the 60th frame of 1/60 s.
+        if (it->dueIn <= kDueTolerance) {
             auto fire = std::move(it->fire);
             pending_.erase(it);
             fire();

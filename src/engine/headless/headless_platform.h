@@ -79,11 +79,11 @@ private:
     friend class Ad;
 
     struct Pending {
-        float dueIn = 0.0f;        // real seconds left
+        double dueIn = 0.0;        // real seconds left (double: a sum of 1/60 s frames in float drifts)
         std::function<void()> fire;
         std::weak_ptr<bool> alive;  // the ad's liveness token
     };
-    void Schedule(float dueIn, std::weak_ptr<bool> alive, std::function<void()> fire);
+    void Schedule(double dueIn, std::weak_ptr<bool> alive, std::function<void()> fire);
 
     AdOutcome nextLoad_;
     AdOutcome nextShow_;
