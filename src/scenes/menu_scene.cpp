@@ -1,8 +1,462 @@
-// Placeholder until the scene is built.
+// The menu scene "Menu" as data: the room seen from the menu, the main screen (coins, play, shop,
+// settings, rules, reset), the rules panel, the no-internet notice, the shop panel with its six
+// furniture buttons and sixteen rows of nine colour slots, the settings panel, the reset
+// confirmation and the rate prompt, plus the menu music.
+//
+// One controller object carries Menu, Shop and Settings; Settings' Start() is the scene's start.
+// The rate prompt has its own always-active object, made after the controller so that its Start()
+// sees the record the scene start has just reloaded. Prices are the texts of the price tags and
+// slot colours the Image colours of the slot buttons: the shop reads both from here at run time.
+//
+// Layout is for the 540x960 reference screen, origin top left. The shop panel leaves the top of
+// the screen to the room, so a colour being chosen can be seen on it; the colour picker sits there.
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "engine/audio_source.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "menu/menu.h"
+#include "menu/shop.h"
+#include "menu/shop_categories.h"
 #include "scenes/game.h"
+#include "scenes/room.h"
+#include "settings/rate_the_app.h"
+#include "settings/settings.h"
 
 namespace qr {
 
-void BuildMenuScene(Scene& /*scene*/, GameContext& /*context*/) {}
+namespace {
+
+// ---- Look
+
+constexpr Color kPanelColor{0.96f, 0.94f, 0.90f, 0.97f};
+constexpr Color kShopPanelColor{0.96f, 0.94f, 0.90f, 0.94f};
+constexpr Color kButtonColor{0.33f, 0.55f, 0.78f, 1.0f};
+constexpr Color kPlayColor{0.28f, 0.66f, 0.40f, 1.0f};
+constexpr Color kDangerColor{0.82f, 0.30f, 0.27f, 1.0f};
+constexpr Color kQuietColor{0.62f, 0.62f, 0.64f, 1.0f};
+constexpr Color kFurnitureButtonColor{0.86f, 0.80f, 0.70f, 1.0f};
+constexpr Color kPriceTagColor{0.10f, 0.10f, 0.12f, 0.62f};
+constexpr Color kNoticeColor{0.82f, 0.30f, 0.27f, 0.96f};
+constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kInk{0.12f, 0.12f, 0.14f, 1.0f};
+constexpr Color kOutlineColor{1.0f, 0.80f, 0.10f, 1.0f};
+constexpr Color kBarColor{0.10f, 0.10f, 0.12f, 0.55f};
+
+// ---- Goods
+
+struct FurnitureGood {
+    const char* label;
+    const char* price;
+};
+// Item 1 replaces the standard television, item 4 the standard lamp.
+constexpr std::array<FurnitureGood, kFurnitureCount> kFurnitureGoods = {{
+    {"Bookcase", "150"},
+    {"Flat TV", "400"},
+    {"Plant", "200"},
+    {"Painting", "250"},
+    {"Floor lamp", "450"},
+    {"Aquarium", "600"},
+}};
+
+// Slot 0 is free (every category owns it from the start); the others rise with the slot.
+constexpr std::array<const char*, kColorSlotCount> kSlotPrices = {"0", "20", "30", "40", "55", "70", "85", "100", "120"};
+
+// The starting colour of each category, in shop order: a calm, warm room.
+constexpr std::array<Color, kCategoryCount> kStartingColors = {{
+    {0.87f, 0.82f, 0.74f, 1.0f},  // walls: warm beige
+    {0.55f, 0.38f, 0.24f, 1.0f},  // floor: oak
+    {0.95f, 0.94f, 0.90f, 1.0f},  // ceiling: off-white
+    {0.92f, 0.90f, 0.86f, 1.0f},  // plinth: chalk
+    {0.45f, 0.30f, 0.20f, 1.0f},  // table: walnut
+    {0.20f, 0.45f, 0.50f, 1.0f},  // curtains: deep teal
+    {0.80f, 0.80f, 0.82f, 1.0f},  // fan: light grey
+    {0.96f, 0.90f, 0.75f, 1.0f},  // top lamp: cream
+    {0.72f, 0.58f, 0.32f, 1.0f},  // low lamp: brass
+    {0.55f, 0.18f, 0.22f, 1.0f},  // armchair: burgundy
+    {0.35f, 0.22f, 0.15f, 1.0f},  // armrest: dark wood
+    {0.15f, 0.15f, 0.17f, 1.0f},  // clock: soft black
+    {0.70f, 0.55f, 0.38f, 1.0f},  // shelf: pine
+    {0.78f, 0.68f, 0.55f, 1.0f},  // door: white oak
+    {0.20f, 0.25f, 0.45f, 1.0f},  // carpet: navy
+    {0.50f, 0.56f, 0.50f, 1.0f},  // locker: grey-green
+}};
+
+// Slots 1 to 7 of every category: one palette that sits well with the starting colours.
+constexpr std::array<Color, 7> kPalette = {{
+    {0.56f, 0.66f, 0.54f, 1.0f},  // sage
+    {0.45f, 0.58f, 0.72f, 1.0f},  // dusty blue
+    {0.76f, 0.45f, 0.33f, 1.0f},  // terracotta
+    {0.86f, 0.70f, 0.32f, 1.0f},  // mustard
+    {0.66f, 0.58f, 0.76f, 1.0f},  // lavender
+    {0.30f, 0.31f, 0.34f, 1.0f},  // charcoal
+    {0.80f, 0.52f, 0.56f, 1.0f},  // rose
+}};
+
+// Slot 8, the custom slot, starts silver; the colour picker takes it anywhere from there.
+constexpr Color kCustomSlotColor{0.82f, 0.82f, 0.84f, 1.0f};
+
+[[nodiscard]] Color SlotColorOf(std::size_t row, std::size_t slot) {
+    if (slot == 0) {
+        return kStartingColors[row];
+    }
+    if (slot == kCustomColorSlot) {
+        return kCustomSlotColor;
+    }
+    return kPalette[slot - 1];
+}
+
+// ---- Building blocks
+
+GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent, Rect rect) {
+    GameObject& object = scene.CreateObject(name, parent);
+    object.rect = rect;
+    return object;
+}
+
+GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill) {
+    GameObject& panel = MakeObject(scene, name, parent, rect);
+    panel.AddComponent<Image>(fill, ImageShape::Rounded);
+    return panel;
+}
+
+Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text,
+                float size, Color color = kInk, TextAlign align = TextAlign::Center) {
+    GameObject& object = MakeObject(scene, name, parent, rect);
+    Text& label = object.AddComponent<Text>(text, size);
+    label.color = color;
+    label.align = align;
+    return label;
+}
+
+// A plain button: a filled rounded rectangle with its label, bound to `operation argument`.
+Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
+                   const std::string& label, float size, const std::string& operation, const std::string& argument,
+                   std::function<void()> action) {
+    GameObject& object = MakeObject(scene, name, parent, rect);
+    object.AddComponent<Image>(fill, ImageShape::Rounded);
+    Text& text = object.AddComponent<Text>(label, size);
+    text.color = kWhite;
+    Button& button = object.AddComponent<Button>();
+    button.Bind(operation, argument, std::move(action));
+    return button;
+}
+
+GameObject& MakeTick(Scene& scene, GameObject& owner, Rect rect) {
+    GameObject& tick = MakeObject(scene, owner.name() + "Tick", &owner, rect);
+    Image& image = tick.AddComponent<Image>(kWhite);
+    image.sprite = sprites::kTick;
+    tick.SetActive(false);
+    return tick;
+}
+
+GameObject& MakePriceTag(Scene& scene, GameObject& owner, Rect rect, const char* price, float size) {
+    GameObject& tag = MakeObject(scene, owner.name() + "Price", &owner, rect);
+    tag.AddComponent<Image>(kPriceTagColor, ImageShape::Rounded);
+    Text& text = tag.AddComponent<Text>(price, size);
+    text.color = kWhite;
+    return tag;
+}
+
+// ---- The parts of the scene
+
+struct Controller {
+    Menu* menu = nullptr;
+    Shop* shop = nullptr;
+    Settings* settings = nullptr;
+};
+
+void BuildMainScreen(Scene& scene, const Controller& c) {
+    GameObject& screen = MakeObject(scene, "MainScreen", nullptr, Rect{{270.0f, 480.0f}, {540.0f, 960.0f}});
+
+    MakePanel(scene, "TopBar", &screen, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor);
+    GameObject& coin = MakeObject(scene, "CoinIcon", &screen, Rect{{215.0f, 44.0f}, {36.0f, 36.0f}});
+    coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
+    c.menu->Coins = &MakeLabel(scene, "Coins", &screen, Rect{{290.0f, 44.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
+                               TextAlign::Left);
+
+    Menu* menu = c.menu;
+    MakeButton(scene, "RulesButton", &screen, Rect{{66.0f, 44.0f}, {108.0f, 52.0f}}, kButtonColor, "Rules", 22.0f,
+               "ShowRulesAgain", "", [menu] { menu->ShowRulesAgain(); });
+    MakeButton(scene, "SettingsButton", &screen, Rect{{474.0f, 44.0f}, {120.0f, 52.0f}}, kButtonColor, "Settings",
+               22.0f, "Settings", "", [menu] { menu->Settings(); });
+    MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 760.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f, "Play",
+               "", [menu] { menu->Play(); });
+    MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 862.0f}, {240.0f, 72.0f}}, kButtonColor, "Shop", 32.0f,
+               "Shop", "", [menu] { menu->Shop(); });
+    MakeButton(scene, "ResetButton", &screen, Rect{{270.0f, 932.0f}, {180.0f, 40.0f}}, kQuietColor, "Reset progress",
+               18.0f, "ResetProgress", "", [menu] { menu->ResetProgress(); });
+}
+
+void BuildRulesPanel(Scene& scene, const Controller& c) {
+    GameObject& panel = MakePanel(scene, "RulesPan", nullptr, Rect{{270.0f, 480.0f}, {490.0f, 640.0f}}, kPanelColor);
+    panel.SetActive(false);
+    c.menu->RulesPan = &panel;
+
+    MakeLabel(scene, "RulesTitle", &panel, Rect{{270.0f, 210.0f}, {440.0f, 50.0f}}, "How to play", 34.0f);
+    constexpr std::array<const char*, 8> kLines = {
+        "The boss is napping. Keep the room quiet.",
+        "When something starts making noise,",
+        "tap its button within 3 seconds.",
+        "Every fix earns a coin.",
+        "Tapping a quiet object disturbs the boss:",
+        "the third slip ends the level.",
+        "Spend your coins in the shop on",
+        "furniture and colours for the room.",
+    };
+    for (std::size_t i = 0; i < kLines.size(); ++i) {
+        MakeLabel(scene, "RulesLine" + std::to_string(i), &panel,
+                  Rect{{270.0f, 275.0f + 46.0f * static_cast<float>(i)}, {450.0f, 40.0f}}, kLines[i], 20.0f);
+    }
+    Menu* menu = c.menu;
+    MakeButton(scene, "RulesOk", &panel, Rect{{270.0f, 730.0f}, {220.0f, 70.0f}}, kPlayColor, "Got it", 30.0f,
+               "ExitRulesPan", "", [menu] { menu->ExitRulesPan(); });
+}
+
+void BuildNoInternetTab(Scene& scene, const Controller& c) {
+    GameObject& tab = MakePanel(scene, "NoInternetTab", nullptr, Rect{{270.0f, 480.0f}, {450.0f, 270.0f}}, kPanelColor);
+    tab.SetActive(false);
+    c.menu->NoInternetTab = &tab;
+
+    MakeLabel(scene, "NoInternetTitle", &tab, Rect{{270.0f, 395.0f}, {420.0f, 44.0f}}, "No internet connection", 28.0f);
+    MakeLabel(scene, "NoInternetLine0", &tab, Rect{{270.0f, 445.0f}, {420.0f, 34.0f}}, "Coins from a level are cut",
+              20.0f);
+    MakeLabel(scene, "NoInternetLine1", &tab, Rect{{270.0f, 478.0f}, {420.0f, 34.0f}}, "to a quarter while offline.",
+              20.0f);
+    Menu* menu = c.menu;
+    MakeButton(scene, "NoInternetOk", &tab, Rect{{270.0f, 560.0f}, {160.0f, 60.0f}}, kButtonColor, "OK", 28.0f,
+               "CloseInternetTab", "", [menu] { menu->CloseInternetTab(); });
+}
+
+void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
+    Shop* shop = c.shop;
+    // The panel covers the lower three quarters; the room stays in sight above it.
+    GameObject& panel = MakePanel(scene, "ShopPan", nullptr, Rect{{270.0f, 605.0f}, {540.0f, 710.0f}}, kShopPanelColor);
+    panel.SetActive(false);
+    shop->ShopPan = &panel;
+    c.menu->ShopPan = &panel;
+
+    MakeLabel(scene, "ShopTitle", &panel, Rect{{70.0f, 274.0f}, {120.0f, 40.0f}}, "Shop", 30.0f);
+    GameObject& coin = MakeObject(scene, "ShopCoinIcon", &panel, Rect{{222.0f, 274.0f}, {28.0f, 28.0f}});
+    coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
+    shop->CoinsText =
+        &MakeLabel(scene, "ShopCoins", &panel, Rect{{292.0f, 274.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
+    MakeButton(scene, "ShopClose", &panel, Rect{{478.0f, 274.0f}, {104.0f, 40.0f}}, kButtonColor, "Close", 22.0f,
+               "CloseShop", "", [shop] { shop->CloseShop(); });
+
+    // Furniture: one row of six buttons, label on top, price tag below; the tick in the corner.
+    for (std::size_t i = 0; i < kFurnitureCount; ++i) {
+        const float x = 47.0f + 89.2f * static_cast<float>(i);
+        constexpr float y = 338.0f;
+        GameObject& button = MakeObject(scene, "Furniture" + std::to_string(i), &panel, Rect{{x, y}, {84.0f, 74.0f}});
+        button.AddComponent<Image>(kFurnitureButtonColor, ImageShape::Rounded);
+        const int id = static_cast<int>(i);
+        button.AddComponent<Button>().Bind("Furniture", std::to_string(i), [shop, id] { shop->Furniture(id); });
+        MakeLabel(scene, button.name() + "Label", &button, Rect{{x, y - 17.0f}, {82.0f, 26.0f}}, kFurnitureGoods[i].label,
+                  14.0f);
+        shop->furnitureTick[i] = &MakeTick(scene, button, Rect{{x + 28.0f, y + 14.0f}, {22.0f, 22.0f}});
+        shop->furniturePrice[i] =
+            &MakePriceTag(scene, button, Rect{{x, y + 18.0f}, {74.0f, 26.0f}}, kFurnitureGoods[i].price, 18.0f);
+    }
+    shop->additiveFurniture = room.furniture;
+    shop->OldTV = room.oldTV;
+    shop->OldLamp = room.oldLamp;
+
+    // Colours: a row per category, a short label and nine swatches. A swatch's own Image colour is
+    // its slot's colour; the tick and the price tag sit in its middle (never shown together).
+    for (std::size_t row = 0; row < kShopCategories.size(); ++row) {
+        const ShopCategory& category = kShopCategories[row];
+        const std::string operation(category.operation);
+        const float y = 400.0f + 35.5f * static_cast<float>(row);
+        MakeLabel(scene, operation + "Label", &panel, Rect{{58.0f, y}, {104.0f, 30.0f}}, std::string(category.label), 16.0f,
+                  kInk, TextAlign::Left);
+
+        Shop::ColorRow& shopRow = shop->colorRows[row];
+        shopRow.material = &RoomMaterial(scene.engine(), category.category);
+        const auto operationOfRow = kShopColorOperations[row];
+        for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
+            const float x = 134.0f + 47.7f * static_cast<float>(slot);
+            GameObject& swatch =
+                MakeObject(scene, operation + "Slot" + std::to_string(slot), &panel, Rect{{x, y}, {44.0f, 31.0f}});
+            swatch.AddComponent<Image>(SlotColorOf(row, slot), ImageShape::Rounded);
+            const int id = static_cast<int>(slot);
+            swatch.AddComponent<Button>().Bind(operation, std::to_string(slot),
+                                               [shop, operationOfRow, id] { (shop->*operationOfRow)(id); });
+            if (slot == kCustomColorSlot) {
+                MakeLabel(scene, swatch.name() + "Mark", &swatch, Rect{{x + 15.0f, y - 9.0f}, {14.0f, 14.0f}}, "+", 14.0f);
+            }
+            shopRow.ticks.push_back(&MakeTick(scene, swatch, Rect{{x, y}, {20.0f, 20.0f}}));
+            shopRow.prices.push_back(&MakePriceTag(scene, swatch, Rect{{x, y + 4.0f}, {42.0f, 17.0f}}, kSlotPrices[slot], 13.0f));
+        }
+    }
+
+    // The colour picker, in the top right corner over the room, so the walls and most of the
+    // furniture stay in sight while the player picks; hidden until a slot 8 is chosen.
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{405.0f, 135.0f}, {250.0f, 230.0f}}, kPanelColor);
+    ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
+    colorPicker.color = kCustomSlotColor;
+    colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
+    picker.SetActive(false);
+    shop->palette = &colorPicker;
+
+    // The refusal notice, over the furniture row.
+    GameObject& notice = MakePanel(scene, "CantBuyItem", &panel, Rect{{270.0f, 338.0f}, {420.0f, 74.0f}}, kNoticeColor);
+    MakeLabel(scene, "CantBuyText", &notice, Rect{{270.0f, 338.0f}, {400.0f, 50.0f}}, "Not enough coins", 28.0f, kWhite);
+    notice.SetActive(false);
+    shop->CantBuyItem = &notice;
+}
+
+void BuildSettingsPanel(Scene& scene, const Controller& c) {
+    Settings* settings = c.settings;
+    GameObject& panel = MakePanel(scene, "SettingsPan", nullptr, Rect{{270.0f, 480.0f}, {480.0f, 640.0f}}, kPanelColor);
+    panel.SetActive(false);
+    settings->SettingsPan = &panel;
+    c.menu->SettingsPan = &panel;
+
+    MakeLabel(scene, "SettingsTitle", &panel, Rect{{270.0f, 200.0f}, {420.0f, 50.0f}}, "Settings", 34.0f);
+    MakeLabel(scene, "ThemeLabel", &panel, Rect{{270.0f, 255.0f}, {420.0f, 36.0f}}, "Button colour", 22.0f);
+
+    struct Theme {
+        const char* operation;
+        void (Settings::*choose)();
+    };
+    constexpr std::array<Theme, kThemeCount> kThemes = {{
+        {"Red", &Settings::Red},
+        {"Yellow", &Settings::Yellow},
+        {"Blue", &Settings::Blue},
+        {"Green", &Settings::Green},
+        {"Pink", &Settings::Pink},
+        {"Purple", &Settings::Purple},
+        {"White", &Settings::White},
+        {"Black", &Settings::Black},
+    }};
+    for (std::size_t i = 0; i < kThemes.size(); ++i) {
+        const float x = 120.0f + 100.0f * static_cast<float>(i % 4);
+        const float y = 312.0f + 72.0f * static_cast<float>(i / 4);
+        GameObject& button = MakeObject(scene, std::string(kThemes[i].operation) + "Button", &panel,
+                                        Rect{{x, y}, {86.0f, 58.0f}});
+        button.AddComponent<Image>(settings->ColorsAvailable[i], ImageShape::Rounded);
+        Outline& outline = button.AddComponent<Outline>();
+        outline.effectColor = kOutlineColor;
+        outline.width = 5.0f;
+        outline.enabled = false;
+        settings->Buttons[i] = &outline;
+        const auto choose = kThemes[i].choose;
+        button.AddComponent<Button>().Bind(kThemes[i].operation, "", [settings, choose] { (settings->*choose)(); });
+    }
+
+    // Music and sound: a label, the value and the slider below them.
+    struct VolumeRow {
+        const char* name;
+        const char* label;
+        float y;
+    };
+    constexpr std::array<VolumeRow, 2> kRows = {{{"Music", "Music", 470.0f}, {"Sound", "Sound", 575.0f}}};
+    for (const VolumeRow& row : kRows) {
+        const std::string name(row.name);
+        MakeLabel(scene, name + "Label", &panel, Rect{{130.0f, row.y}, {160.0f, 36.0f}}, row.label, 24.0f, kInk,
+                  TextAlign::Left);
+        Text& value = MakeLabel(scene, name + "Value", &panel, Rect{{430.0f, row.y}, {90.0f, 36.0f}}, "1.00", 24.0f,
+                                kInk, TextAlign::Right);
+        GameObject& sliderObject = MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 42.0f}, {400.0f, 32.0f}});
+        Slider& slider = sliderObject.AddComponent<Slider>();
+        slider.minValue = 0.0f;
+        slider.maxValue = 1.0f;
+        if (name == "Music") {
+            settings->MusicSlider = &slider;
+            settings->MusicValue = &value;
+            slider.onValueChanged.Subscribe([settings](float) { settings->OnEditSliderMusic(); });
+        } else {
+            settings->SoundSlider = &slider;
+            settings->SoundValue = &value;
+            slider.onValueChanged.Subscribe([settings](float) { settings->OnEditSliderSound(); });
+        }
+    }
+
+    MakeButton(scene, "SettingsClose", &panel, Rect{{270.0f, 730.0f}, {220.0f, 64.0f}}, kButtonColor, "Close", 28.0f,
+               "CloseSettings", "", [settings] { settings->CloseSettings(); });
+}
+
+void BuildResetConfirmation(Scene& scene, const Controller& c) {
+    GameObject& panel =
+        MakePanel(scene, "ResetConfirmPan", nullptr, Rect{{270.0f, 480.0f}, {450.0f, 290.0f}}, kPanelColor);
+    panel.SetActive(false);
+    c.menu->ResetConfirmPan = &panel;
+
+    MakeLabel(scene, "ResetTitle", &panel, Rect{{270.0f, 390.0f}, {420.0f, 44.0f}}, "Reset all progress?", 28.0f);
+    MakeLabel(scene, "ResetLine0", &panel, Rect{{270.0f, 440.0f}, {420.0f, 32.0f}}, "Coins, furniture and colours",
+              20.0f);
+    MakeLabel(scene, "ResetLine1", &panel, Rect{{270.0f, 472.0f}, {420.0f, 32.0f}}, "bought so far will be lost.", 20.0f);
+    Menu* menu = c.menu;
+    MakeButton(scene, "ResetYes", &panel, Rect{{170.0f, 560.0f}, {170.0f, 64.0f}}, kDangerColor, "Reset", 26.0f,
+               "RestartSavings", "", [menu] { menu->ConfirmReset(); });
+    MakeButton(scene, "ResetNo", &panel, Rect{{370.0f, 560.0f}, {170.0f, 64.0f}}, kButtonColor, "Cancel", 26.0f,
+               "CancelReset", "", [menu] { menu->CancelReset(); });
+}
+
+void BuildRatePrompt(Scene& scene, GameContext& context, const Controller& c) {
+    GameObject& holder = scene.CreateObject("RateTheApp");
+    RateTheApp& rate = holder.AddComponent<RateTheApp>();
+    rate.saveData = &context.record;
+    rate.storePageUrl = context.settings.storePageUrl;
+    rate.shop = c.shop;
+
+    GameObject& panel = MakePanel(scene, "RatePan", &holder, Rect{{270.0f, 480.0f}, {460.0f, 330.0f}}, kPanelColor);
+    panel.SetActive(false);
+    rate.RatePan = &panel;
+
+    MakeLabel(scene, "RateTitle", &panel, Rect{{270.0f, 375.0f}, {430.0f, 44.0f}}, "Enjoying Quiet Room?", 28.0f);
+    MakeLabel(scene, "RateLine0", &panel, Rect{{270.0f, 425.0f}, {430.0f, 32.0f}}, "Rate it in the store", 20.0f);
+    MakeLabel(scene, "RateLine1", &panel, Rect{{270.0f, 457.0f}, {430.0f, 32.0f}}, "and get 2000 coins.", 20.0f);
+    RateTheApp* prompt = &rate;
+    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 535.0f}, {260.0f, 64.0f}}, kPlayColor, "Rate now", 28.0f, "RateIt",
+               "", [prompt] { prompt->RateIt(); });
+    MakeButton(scene, "RateLaterButton", &panel, Rect{{270.0f, 608.0f}, {200.0f, 50.0f}}, kQuietColor, "Later", 22.0f,
+               "RateLater", "", [prompt] { prompt->RateLater(); });
+}
+
+}  // namespace
+
+void BuildMenuScene(Scene& scene, GameContext& context) {
+    const Room room = BuildRoom(scene);
+
+    // The controller first: its components are wired as the panels are made, and it must be
+    // attached before RateTheApp so that the scene start runs first.
+    GameObject& controllerObject = scene.CreateObject("MenuController");
+    Controller c;
+    c.menu = &controllerObject.AddComponent<Menu>();
+    c.shop = &controllerObject.AddComponent<Shop>();
+    c.settings = &controllerObject.AddComponent<Settings>();
+
+    c.menu->saveData = &context.record;
+    c.menu->shop = c.shop;
+    c.menu->additiveFurniture = room.furniture;
+    c.menu->OldTV = room.oldTV;
+    c.menu->OldLamp = room.oldLamp;
+    c.shop->saveData = &context.record;
+    c.shop->folder = context.settings.folder;
+    c.settings->saveData = &context.record;
+    c.settings->folder = context.settings.folder;
+    c.settings->ColorsAvailable = kThemeColors;
+    c.settings->menu = c.menu;
+
+    BuildMainScreen(scene, c);
+    BuildShopPanel(scene, c, room);
+    BuildSettingsPanel(scene, c);
+    BuildRulesPanel(scene, c);
+    BuildNoInternetTab(scene, c);
+    BuildResetConfirmation(scene, c);
+    BuildRatePrompt(scene, context, c);
+
+    GameObject& music = scene.CreateObject("MenuMusic");
+    AudioSource& source = music.AddComponent<AudioSource>("menu_music", true);
+    source.isMusic = true;
+    source.Play();
+    c.settings->MusicSource = &source;
+}
 
 }  // namespace qr

@@ -1,0 +1,64 @@
+// Menu: the menu scene's main screen: the coin label, the furniture in use in the menu's room,
+// the rules panel on the first visit, the no-internet notice, the way into the level, the shop and
+// the settings panel, and the progress reset behind its confirmation.
+//
+// Lives on the menu controller object beside Shop and Settings and has no Start() of its own:
+// Settings' scene start reloads the record and then calls StartRepeat() once per menu start. The
+// menu's buttons call the other operations; the shop's first-run set-up calls RestartSavings() and
+// Shop(). The menu saves through the shop's save step (Shop::SaveToFile).
+#pragma once
+
+#include <array>
+
+#include "engine/component.h"
+#include "engine/ui.h"
+#include "state/save_system.h"
+
+namespace qr {
+
+class GameObject;
+class Shop;
+class Settings;
+
+class Menu : public Component {
+public:
+    // ---- Set by the scene.
+    Text* Coins = nullptr;
+    GameObject* SettingsPan = nullptr;
+    GameObject* ShopPan = nullptr;
+    SaveSystem* saveData = nullptr;
+    std::array<GameObject*, kFurnitureCount> additiveFurniture{};
+    GameObject* OldTV = nullptr;
+    GameObject* OldLamp = nullptr;
+    GameObject* NoInternetTab = nullptr;
+    GameObject* RulesPan = nullptr;
+    GameObject* ResetConfirmPan = nullptr;  // "really reset?" in front of RestartSavings
+    qr::Shop* shop = nullptr;
+
+    // Each menu start, after the record is reloaded. Saves nothing.
+    void StartRepeat();
+    // Shows the furniture items in use; hides the standard TV and lamp they replace.
+    void FurnitureRefresh();
+
+    void CloseInternetTab();
+    void ShowRulesAgain();
+    // Closes the rules, marks the first visit as passed and saves.
+    void ExitRulesPan();
+    // Loads the level. Saves nothing.
+    void Play();
+    // Resets all progress and saves. Refreshes no label: the coin label keeps the old balance
+    // until the menu next starts.
+    void RestartSavings();
+
+    // Opens the shop panel and refreshes it.
+    void Shop();
+    // Opens the settings panel and fills it from the record.
+    void Settings();
+
+    // The reset button only asks; the confirmation's yes resets, its no just closes it.
+    void ResetProgress();
+    void ConfirmReset();
+    void CancelReset();
+};
+
+}  // namespace qr

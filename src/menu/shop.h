@@ -1,0 +1,136 @@
+// Shop: the menu scene's shop panel. It sells the six furniture items and the colour slots of the
+// sixteen colour categories, keeps the room materials and the record's category colours in step,
+// and puts a first run into its starting state.
+//
+// Lives on the menu controller object beside Menu and Settings, and has no Start() of its own:
+// Settings' scene start calls StartRepeat() once per menu start, after the record is reloaded and
+// the menu has set itself up. Menu::Shop() opens the panel and calls UpdateShop(); the panel's
+// buttons call Furniture(ID), the sixteen colour operations Walls(ID) ... Locker(ID) and
+// CloseShop(); the colour picker calls ClickPalette() when the player picks a colour; Menu and
+// RateTheApp save through SaveToFile().
+//
+// Prices live only in the scene: every good's price tag holds a Text whose whole text is the
+// price, read at the moment of the press. Slot colours live only in the scene too: the colour of
+// slot i is the Image colour of the button that encloses the slot's tick.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/coroutine.h"
+#include "engine/material.h"
+#include "engine/ui.h"
+#include "menu/shop_categories.h"
+#include "state/save_file.h"
+#include "state/save_system.h"
+
+namespace qr {
+
+class GameObject;
+
+class Shop : public Component {
+public:
+    // One colour category's part of the shop panel, by slot: the tick shown on the selected slot
+    // and the price tag shown while the slot is not bought. `material` is the category's shared
+    // room material (_Walls, _Floor, ...).
+    struct ColorRow {
+        Material* material = nullptr;
+        std::vector<GameObject*> ticks;
+        std::vector<GameObject*> prices;
+    };
+
+    // ---- Set by the scene.
+    SaveSystem* saveData = nullptr;
+    std::array<GameObject*, kFurnitureCount> additiveFurniture{};
+    GameObject* OldTV = nullptr;
+    GameObject* OldLamp = nullptr;
+    Text* CoinsText = nullptr;
+    GameObject* ShopPan = nullptr;
+    GameObject* CantBuyItem = nullptr;
+    std::string folder{kSaveFileName};
+    std::array<GameObject*, kFurnitureCount> furnitureTick{};
+    std::array<GameObject*, kFurnitureCount> furniturePrice{};
+    std::array<ColorRow, kCategoryCount> colorRows{};  // in the shop's order (kShopCategories)
+    ColorPicker* palette = nullptr;
+
+    // ---- The shop's own.
+    std::string path;                     // set by StartRepeat
+    Material* paletteOutputMat = nullptr;  // the material the colour picker drives, or none
+
+    // Each menu start: resolve the path, put the record's colours on the room materials and, on
+    // a first run, reset the progress and select every category's slot 0. Leaves the panel closed.
+    void StartRepeat();
+    // Each time the panel opens: price tags and ticks as the record says. Shows ticks, never hides.
+    void UpdateShop();
+    void CloseShop();
+
+    // Buys furniture item ID, or switches it on or off. Saves.
+    void Furniture(int ID);
+
+    // The sixteen colour operations: buy or select slot ID of their category. Each saves.
+    void Walls(int ID);
+    void Floor(int ID);
+    void Ceiling(int ID);
+    void Plinth(int ID);
+    void Table(int ID);
+    void Curtain(int ID);
+    void Fan(int ID);
+    void LampUp(int ID);
+    void LampDown(int ID);
+    void Armchair(int ID);
+    void Armrest(int ID);
+    void Clock(int ID);
+    void Shelf(int ID);
+    void Door(int ID);
+    void Carpet(int ID);
+    void Locker(int ID);
+    // What all sixteen do, on row `row` of kShopCategories.
+    void ColorOperation(std::size_t row, int ID);
+
+    void UpdateCoins();
+    // Copies the room colours into the record, then writes the record if the save file exists.
+    void SaveToFile();
+    // Shows the not-enough-coins notice for 5 seconds of game time.
+    Coroutine CantBuy();
+    // Every category's record colour := its slot-0 colour. Touches only the record.
+    void RestartShop();
+    // The colour picker's pick: the driven material takes the picker's colour.
+    void ClickPalette();
+    // Every room material's colour into its record colour field, in shop order.
+    void ApplyMaterials();
+
+    // The colour of slot `slot` of row `row`: the Image of the button enclosing its tick; none if
+    // the scene has no such slot.
+    [[nodiscard]] std::optional<Color> SlotColor(std::size_t row, std::size_t slot) const;
+    // How many slots of row `row` both the record and the scene have.
+    [[nodiscard]] std::size_t SlotCount(std::size_t row) const;
+    // How many furniture items both the record and the scene have.
+    [[nodiscard]] std::size_t FurnitureCount() const;
+
+private:
+    // The buying rule. Returns true if the good was bought (purse lowered, flag set, tag hidden).
+    bool Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t index);
+    void Refuse();
+    void ApplyRecordColors();
+    void FirstRunSetUp();
+    void ShowFurnitureReplacement(int ID, bool itemShown);
+    void Log(const std::string& line) const;
+    [[nodiscard]] LogFn Logger() const;
+};
+
+// The sixteen operations by shop row, for the scene's buttons and the first-run set-up.
+inline constexpr std::array<void (Shop::*)(int), kCategoryCount> kShopColorOperations = {
+    &Shop::Walls,  &Shop::Floor,    &Shop::Ceiling,  &Shop::Plinth,  &Shop::Table, &Shop::Curtain,
+    &Shop::Fan,    &Shop::LampUp,   &Shop::LampDown, &Shop::Armchair, &Shop::Armrest, &Shop::Clock,
+    &Shop::Shelf,  &Shop::Door,     &Shop::Carpet,   &Shop::Locker,
+};
+
+// The price written on a price tag: the whole text of the tag's Text as a decimal integer of at
+// least 0; none if the tag holds no such text.
+[[nodiscard]] std::optional<int> PriceOf(const GameObject* priceTag);
+
+}  // namespace qr

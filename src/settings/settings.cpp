@@ -1,0 +1,130 @@
+#include "settings/settings.h"
+
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "menu/menu.h"
+#include "menu/shop.h"
+
+namespace qr {
+
+std::string FormatVolume(float value) {
+    char buffer[32] = {};
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+    return buffer;
+}
+
+LogFn Settings::Logger() const {
+    const Engine* e = &engine();
+    return [e](std::string_view line) { e->Log(line); };
+}
+
+void Settings::Start() {
+    path = engine().platform().persistentDataPath + folder;
+    MenuLoad(*saveData, path, ColorsAvailable[kDefaultTheme], Logger());
+
+    Menu* theMenu = menu != nullptr ? menu : gameObject().GetComponent<Menu>();
+    if (theMenu != nullptr) {
+        theMenu->StartRepeat();
+    }
+    if (Shop* shop = gameObject().GetComponent<Shop>()) {
+        shop->StartRepeat();
+    }
+    SetUpControls();
+}
+
+void Settings::FillSlidersAndLabels() {
+    MusicSlider->SetValue(saveData->music);
+    SoundSlider->SetValue(saveData->sound);
+    OnEditSliderMusic();
+    OnEditSliderSound();
+}
+
+void Settings::SetUpControls() {
+    FillSlidersAndLabels();
+    // Only the stored theme's outline is switched on; the panel's colorResult waits for
+    // UpdateSettings when the panel opens.
+    EnableOutline(saveData->colorResult);
+    if (MusicSource != nullptr) {
+        MusicSource->volume = MusicSlider->value();
+    }
+}
+
+void Settings::UpdateSettings() {
+    FillSlidersAndLabels();
+    DisableOutlines();
+    colorResult = saveData->colorResult;
+    EnableOutline(colorResult);
+    if (MusicSource != nullptr) {
+        MusicSource->volume = MusicSlider->value();
+    }
+}
+
+void Settings::EnableOutline(int index) {
+    if (index >= 0 && index < kThemeCount && Buttons[static_cast<std::size_t>(index)] != nullptr) {
+        Buttons[static_cast<std::size_t>(index)]->enabled = true;
+    }
+}
+
+void Settings::DisableOutlines() {
+    for (Outline* outline : Buttons) {
+        if (outline != nullptr) {
+            outline->enabled = false;
+        }
+    }
+}
+
+void Settings::ChooseTheme(int index) {
+    if (index < 0 || index >= kThemeCount) {
+        engine().Log("theme " + std::to_string(index) + " refused: themes are 0 to " + std::to_string(kThemeCount - 1));
+        return;
+    }
+    saveData->buttonsColor = ColorsAvailable[static_cast<std::size_t>(index)];
+    DisableOutlines();
+    EnableOutline(index);
+    colorResult = index;
+}
+
+void Settings::Red() { ChooseTheme(0); }
+void Settings::Yellow() { ChooseTheme(1); }
+void Settings::Blue() { ChooseTheme(2); }
+void Settings::Green() { ChooseTheme(3); }
+void Settings::Pink() { ChooseTheme(4); }
+void Settings::Purple() { ChooseTheme(5); }
+void Settings::White() { ChooseTheme(6); }
+void Settings::Black() { ChooseTheme(7); }
+
+void Settings::OnEditSliderMusic() {
+    if (MusicValue != nullptr && MusicSlider != nullptr) {
+        MusicValue->text = FormatVolume(MusicSlider->value());
+    }
+}
+
+void Settings::OnEditSliderSound() {
+    if (SoundValue != nullptr && SoundSlider != nullptr) {
+        SoundValue->text = FormatVolume(SoundSlider->value());
+    }
+}
+
+void Settings::CloseSettings() {
+    saveData->music = MusicSlider->value();
+    saveData->sound = SoundSlider->value();
+    saveData->colorResult = colorResult;
+    if (!SaveOrCreateEmpty(*saveData, path, Logger())) {
+        StartCoroutine(delay());
+    }
+    if (MusicSource != nullptr) {
+        MusicSource->volume = MusicSlider->value();
+    }
+    if (SettingsPan != nullptr) {
+        SettingsPan->SetActive(false);
+    }
+}
+
+Coroutine Settings::delay() {
+    co_await WaitForSeconds{5.0};
+    CloseSettings();
+}
+
+}  // namespace qr
