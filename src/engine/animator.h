@@ -13,6 +13,10 @@ namespace qr {
 class Animator : public Component {
 public:
     void SetBool(const std::string& name, bool value);
+    // The value a parameter rests in as the scene is built: set without counting as a change (no
+    // change time, no set count), so a renderer shows it already there instead of easing into it
+    // at every scene start.
+    void SetInitialBool(const std::string& name, bool value) { parameters_[name] = value; }
     [[nodiscard]] bool GetBool(const std::string& name) const;
     // Game time of the parameter's last change; -1 if it was never set.
     [[nodiscard]] double ChangedAt(const std::string& name) const;

@@ -145,7 +145,7 @@ void RoomBuilder::Window(GameObject& root, Room& room) {
 
     // Room object 2: the curtain. Closed while its "Use" is false; each half gathers to its side.
     GameObject& curtain = Object("Curtain", &root, {-1.2f, 1.65f, -2.9f});
-    curtain.AddComponent<Animator>().SetBool("Use", true);
+    curtain.AddComponent<Animator>().SetInitialBool("Use", true);
     Part(curtain, Shape::Box, {0.0f, 0.72f, 0.0f}, {1.5f, 0.03f, 0.03f}, kMetal);
     GameObject& left = Object("CurtainLeft", &curtain, {-0.34f, 0.0f, 0.02f});
     Part(left, Shape::Box, {}, {0.68f, 1.4f, 0.04f}, Mat(Category::Curtains), Motion::Curtain);
@@ -208,7 +208,7 @@ void RoomBuilder::Desk(GameObject& root, Room& room) {
 
     // The boss's chair behind the desk; it turns away when the level ends.
     GameObject& chair = Object("Chair", &root, {0.0f, 0.0f, -2.35f});
-    chair.AddComponent<Animator>().SetBool("Use", true);
+    chair.AddComponent<Animator>().SetInitialBool("Use", true);
     Part(chair, Shape::Box, {0.0f, 0.48f, 0.0f}, {0.6f, 0.1f, 0.55f}, kDarkGrey, Motion::Chair);
     Part(chair, Shape::Box, {0.0f, 0.95f, -0.26f}, {0.6f, 0.85f, 0.08f}, kDarkGrey, Motion::Chair);
     Part(chair, Shape::Cylinder, {0.0f, 0.23f, 0.0f}, {0.06f, 0.44f, 0.06f}, kMetal, Motion::Chair);
@@ -250,7 +250,7 @@ GameObject& RoomBuilder::Telephone(GameObject& desk) {
     // Room object 4: the telephone on the left of the desk. It shakes while it rings.
     GameObject& phone = Object("Telephone", &desk, {-0.55f, 0.79f, 0.12f});
     phone.AddComponent<AudioSource>("phone_ring", true);
-    phone.AddComponent<Animator>().SetBool("Use", true);
+    phone.AddComponent<Animator>().SetInitialBool("Use", true);
     Part(phone, Shape::Box, {0.0f, 0.05f, 0.0f}, {0.26f, 0.1f, 0.2f}, kRed, Motion::Telephone);
     Part(phone, Shape::Box, {0.0f, 0.13f, 0.0f}, {0.3f, 0.05f, 0.07f}, kBlack, Motion::Telephone);
     Part(phone, Shape::Box, {0.0f, 0.105f, 0.06f}, {0.12f, 0.01f, 0.06f}, kWhite, Motion::Telephone);
@@ -260,7 +260,7 @@ GameObject& RoomBuilder::Telephone(GameObject& desk) {
 GameObject& RoomBuilder::CeilingFan(GameObject& root) {
     // Room object 3: the ceiling fan; its blades turn while "Use" is true.
     GameObject& fan = Object("Fan", &root, {0.8f, 2.6f, -1.0f});
-    fan.AddComponent<Animator>().SetBool("Use", true);
+    fan.AddComponent<Animator>().SetInitialBool("Use", true);
     Part(fan, Shape::Cylinder, {0.0f, 0.22f, 0.0f}, {0.04f, 0.4f, 0.04f}, Mat(Category::Fan));
     Part(fan, Shape::Cylinder, {0.0f, 0.0f, 0.0f}, {0.2f, 0.12f, 0.2f}, Mat(Category::Fan));
     Part(fan, Shape::Box, {0.0f, -0.03f, 0.0f}, {1.2f, 0.02f, 0.14f}, Mat(Category::Fan), Motion::FanBlades);
@@ -272,7 +272,7 @@ GameObject& RoomBuilder::Armchair(GameObject& root) {
     // Room object 5: the armchair at the front right; it tips back while "Use" is false.
     // Its position is the seat, where its buttons stand.
     GameObject& chair = Object("Armchair", &root, {0.8f, 0.45f, 0.5f});
-    chair.AddComponent<Animator>().SetBool("Use", true);
+    chair.AddComponent<Animator>().SetInitialBool("Use", true);
     Part(chair, Shape::Box, {0.0f, -0.2f, 0.0f}, {0.8f, 0.3f, 0.7f}, Mat(Category::Armchair), Motion::Armchair);
     Part(chair, Shape::Box, {0.0f, -0.03f, 0.05f}, {0.62f, 0.1f, 0.6f}, Mat(Category::Armchair), Motion::Armchair);
     Part(chair, Shape::Box, {0.0f, 0.27f, -0.3f}, {0.8f, 0.65f, 0.14f}, Mat(Category::Armchair), Motion::Armchair);
@@ -368,15 +368,15 @@ void RoomBuilder::Furniture(GameObject& root, Room& room) {
     Part(flatTV, Shape::Box, {0.0f, 0.42f, 0.0f}, {0.72f, 0.4f, 0.01f}, kScreen, Motion::TelevisionScreen);
     room.furniture[1] = &flatTV;
 
-    // Slot 2: a plant in the back left corner, under the window.
-    GameObject& plant = Object("Plant", &root, {-1.7f, 0.0f, -2.65f});
-    Part(plant, Shape::Cylinder, {0.0f, 0.18f, 0.0f}, {0.32f, 0.36f, 0.32f}, kPot);
-    Part(plant, Shape::Sphere, {0.0f, 0.62f, 0.0f}, {0.5f, 0.55f, 0.5f}, kLeaf);
-    Part(plant, Shape::Sphere, {0.1f, 0.9f, 0.05f}, {0.32f, 0.36f, 0.32f}, kLeaf);
+    // Slot 2: a tall plant in front of the window, left of the desk.
+    GameObject& plant = Object("Plant", &root, {-0.9f, 0.0f, -2.7f});
+    Part(plant, Shape::Cylinder, {0.0f, 0.2f, 0.0f}, {0.3f, 0.4f, 0.3f}, kPot);
+    Part(plant, Shape::Sphere, {0.0f, 0.8f, 0.0f}, {0.5f, 0.6f, 0.5f}, kLeaf);
+    Part(plant, Shape::Sphere, {0.08f, 1.2f, 0.04f}, {0.36f, 0.42f, 0.36f}, kLeaf);
     room.furniture[2] = &plant;
 
     // Slot 3: a painting on the back wall between the window and the clock.
-    GameObject& painting = Object("Painting", &root, {-0.35f, 1.55f, -2.98f});
+    GameObject& painting = Object("Painting", &root, {-0.25f, 1.6f, -2.98f});
     Part(painting, Shape::Box, {}, {0.42f, 0.52f, 0.03f}, kFrame);
     Part(painting, Shape::Box, {0.0f, 0.0f, 0.017f}, {0.34f, 0.44f, 0.01f}, kCanvas);
     Part(painting, Shape::Sphere, {0.07f, 0.1f, 0.024f}, {0.1f, 0.1f, 0.01f}, kSun);

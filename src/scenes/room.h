@@ -36,6 +36,9 @@ struct Room {
     // Furniture items by slot 0..5, hidden when built. Slot 4 carries what room object 0 needs
     // (animation clip and audio source) so it can take the first light's part.
     std::array<GameObject*, kFurnitureCount> furniture{};
+    // The standard lamp is room object 0 itself: it is hidden only while furniture item 4 takes
+    // its part. The standard television is the set drawn under room object 6, which carries the
+    // sound and stays shown when item 1 (also drawn under room object 6) replaces the set.
     GameObject* oldTV = nullptr;
     GameObject* oldLamp = nullptr;
     GameObject* boss = nullptr;    // animator: "Disturbed", "WakeUp"

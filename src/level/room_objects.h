@@ -1,0 +1,32 @@
+// The nine room objects as data: for each index, the name of its response operation, what the
+// scheduler does to disturb it and what its response does to restore it. Main's nine response
+// operations and its scheduler walk this one table instead of nine copies of the same steps.
+//
+// Used by Main (level/main.h) only: Disturb() from CoolDown, Restore() and AfterReset() from the
+// response operations. Each step looks its component up on the room object (animator, audio
+// source) or on it or beneath it (animation clip, light), so a furniture item that takes a room
+// object's place (the floor lamp as index 0) is worked on the same way.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "scenes/room.h"
+
+namespace qr {
+
+class GameObject;
+
+struct RoomObjectRule {
+    std::string_view response;                 // the operation its response button is bound to
+    void (*disturb)(GameObject& object);       // by the scheduler, before its button shows
+    void (*restore)(GameObject& object);       // by the response, before the timer reset
+    void (*afterReset)(GameObject& object);    // by the response, after the timer reset (or null)
+};
+
+// By room-object index: first light (lamp), second light, curtain, fan, telephone, armchair,
+// television, food, medicine.
+[[nodiscard]] const std::array<RoomObjectRule, kRoomObjectCount>& RoomObjectRules();
+
+}  // namespace qr
