@@ -4,14 +4,14 @@
 set -euo pipefail
 
 QR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-QR_BUILD="${QR_ROOT}/build"
+QR_BUILD="${QR_BUILD:-${QR_ROOT}/build}"  # another build directory for a side-by-side run
 
 # Everything the game, its tests and its window need, by Debian package name.
 QR_PACKAGES=(
   g++ cmake make pkg-config
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
+  libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev valgrind
 )
@@ -52,6 +52,8 @@ qr_jobs() {
 qr_build() {
   local dir="$1"
   shift
-  cmake -S "${QR_ROOT}" -B "${dir}" "$@" >/dev/null
-  cmake --build "${dir}" -j "$(qr_jobs)"
+  # Chained, so that a failed configure stops here even where the caller tests the status (set -e
+  # does not apply inside an if).
+  cmake -S "${QR_ROOT}" -B "${dir}" "$@" >/dev/null &&
+    cmake --build "${dir}" -j "$(qr_jobs)"
 }

@@ -1,0 +1,48 @@
+// AudioDevice: the SDL audio output of the window. Opens the default device at start-up and
+// plays the Mixer through SDL's callback thread; every call from the main thread takes the
+// device's lock. Without a device (no sound server, SDL_AUDIODRIVER=dummy on a machine with no
+// card) it logs one line and stays silent: the game runs the same, only unheard.
+//
+// Who calls it: RunDesktop() creates it after SDL_Init and before the engine, and the frame loop
+// hands it to SoundTracker::Sync() once a frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "app/desktop/sound_clips.h"
+#include "app/desktop/sound_mixer.h"
+
+namespace qr::desktop {
+
+class AudioDevice : public VoiceControl {
+public:
+    AudioDevice();
+    ~AudioDevice() override;
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // Opens the device; false (with `status` saying why) when there is none.
+    bool Open();
+    [[nodiscard]] bool isOpen() const { return device_ != 0; }
+    // One line for the log: what device plays, or why nothing does.
+    [[nodiscard]] const std::string& status() const { return status_; }
+
+    VoiceId Start(ClipId clip, bool loop, float volume) override;
+    void Stop(VoiceId voice) override;
+    void SetVolume(VoiceId voice, float volume) override;
+    void StopAll() override;
+    [[nodiscard]] bool IsActive(VoiceId voice) const override;
+
+private:
+    static void Callback(void* self, Uint8* stream, int bytes);
+
+    ClipBank clips_;
+    Mixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    int channels_ = 1;
+    std::string status_;
+};
+
+}  // namespace qr::desktop

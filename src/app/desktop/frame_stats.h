@@ -1,0 +1,25 @@
+// Frame-time figures of the window's benchmark (--bench-frames): the median and the 99th
+// percentile of the measured frames, by the nearest-rank rule, and the process's peak memory.
+#pragma once
+
+#include <vector>
+
+namespace qr::desktop {
+
+struct FrameStats {
+    double medianMs = 0.0;
+    double p99Ms = 0.0;
+    double maxMs = 0.0;
+};
+
+// Frame times in milliseconds; an empty list gives zeros.
+[[nodiscard]] FrameStats SummarizeFrames(std::vector<double> frameMs);
+
+// The peak resident memory of this process so far, in KiB (getrusage's ru_maxrss).
+[[nodiscard]] long PeakResidentKiB();
+
+// Seconds since this process was started by the system (from /proc/self/stat); negative when
+// it cannot be told.
+[[nodiscard]] double SecondsSinceProcessStart();
+
+}  // namespace qr::desktop

@@ -1,0 +1,95 @@
+#include "app/desktop/input_routing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/game_object.h"
+#include "engine/scene_query.h"
+
+namespace qr::desktop {
+
+namespace {
+
+// Below this alpha an image is a tap area's tint, not something the player sees as a surface.
+constexpr float kOpaqueAlpha = 0.02f;
+
+bool PressIfPressable(Button* button) { return button != nullptr && button->IsPressable() && button->Press(); }
+
+}  // namespace
+
+bool HitsObject(const GameObject& object, Vec2 point) {
+    const Rect& r = object.rect;
+    if (r.size.x <= 0.0f || r.size.y <= 0.0f) {
+        return false;
+    }
+    const Button* button = object.GetComponent<Button>();
+    if (button != nullptr && button->style == ButtonStyle::Round) {
+        const float radius = std::min(r.size.x, r.size.y) * 0.5f;
+        const float dx = point.x - r.center.x;
+        const float dy = point.y - r.center.y;
+        return dx * dx + dy * dy <= radius * radius;
+    }
+    return r.Contains(point);
+}
+
+Button* ButtonUnderPoint(const Scene& scene, Vec2 point) {
+    const auto& objects = scene.objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const GameObject& object = **it;
+        if (!object.activeInHierarchy() || !HitsObject(object, point)) {
+            continue;
+        }
+        if (Button* button = object.GetComponentInParent<Button>()) {
+            // The button itself or a picture or label lying on it: the button decides. One that
+            // cannot be pressed still takes the tap, as a greyed-out button does.
+            return button->IsPressable() ? button : nullptr;
+        }
+        const Image* image = object.GetComponent<Image>();
+        if (image != nullptr && image->color.a > kOpaqueAlpha) {
+            return nullptr;  // a panel or picture covers whatever lies beneath
+        }
+    }
+    return nullptr;
+}
+
+bool OnImGuiControl(const Scene& scene, Vec2 point) {
+    for (const auto& object : scene.objects()) {
+        const bool control = object->GetComponent<Slider>() != nullptr || object->GetComponent<ColorPicker>() != nullptr;
+        if (control && object->activeInHierarchy() && object->rect.Contains(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PressRoomObject(const Scene& scene, int index) {
+    if (index < 0 || index >= static_cast<int>(kRoomObjectOperations.size())) {
+        return false;
+    }
+    Button* response = FindButton(scene, kRoomObjectOperations[static_cast<std::size_t>(index)], "");
+    if (PressIfPressable(response)) {
+        return true;
+    }
+    return PressIfPressable(FindButton(scene, kDecoyOperation, std::to_string(index)));
+}
+
+bool PressEscape(const Scene& scene) {
+    // A paused level shows its resume button; a running one its pause button.
+    if (PressIfPressable(FindButton(scene, "PauseGame", "false"))) {
+        return true;
+    }
+    if (PressIfPressable(FindButton(scene, "PauseGame", "true"))) {
+        return true;
+    }
+    Button* topmost = nullptr;
+    for (Button* button : scene.FindComponents<Button>()) {
+        const bool closes = std::any_of(kMenuCloseOperations.begin(), kMenuCloseOperations.end(),
+                                        [&](const char* op) { return button->binding.operation == op; });
+        if (closes && button->IsPressable()) {
+            topmost = button;  // scene order: a later one is drawn on top
+        }
+    }
+    return PressIfPressable(topmost);
+}
+
+}  // namespace qr::desktop

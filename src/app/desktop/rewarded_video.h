@@ -1,0 +1,90 @@
+// DesktopRewardedVideo: the rewarded-video service of the window. There is no advertising network
+// on a desktop, so the "video" is the window's own: a screen that covers the game for
+// kVideoSeconds with a progress bar, then offers a close button. The game sees the same events a
+// real SDK raises, in the same order, always from Poll() on the main thread:
+//   LoadAd:  loaded after kLoadSeconds, or failed to load ("no network connection") when the
+//            network cannot be reached;
+//   Show:    opening at once; user earned reward when the video has run to its end; closed when
+//            the player presses the close button (PressClose()).
+// A script can make the next load or show fail and change the load delay, as on the headless
+// service.
+//
+// Who calls it: the engine calls Poll() once a frame; the window asks Screen() what to draw and
+// calls PressClose() on a tap on the close button. While Screen().showing the window gives the
+// game's own UI no taps.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+
+namespace qr::desktop {
+
+class DesktopRewardedVideo : public IRewardedVideoService {
+public:
+    static constexpr float kVideoSeconds = 5.0f;
+    static constexpr float kLoadSeconds = 0.5f;
+    static constexpr const char* kNoNetworkMessage = "no network connection";
+
+    explicit DesktopRewardedVideo(const INetworkReachability& network);
+    ~DesktopRewardedVideo() override;
+    DesktopRewardedVideo(const DesktopRewardedVideo&) = delete;
+    DesktopRewardedVideo& operator=(const DesktopRewardedVideo&) = delete;
+
+    void Initialize(std::function<void()> onComplete) override;
+    [[nodiscard]] std::unique_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
+    void Poll(float realDeltaSeconds) override;
+
+    // What the window draws over the game.
+    struct Screen {
+        bool showing = false;
+        float elapsed = 0.0f;    // seconds of the video seen
+        float progress = 0.0f;   // 0..1
+        bool closable = false;   // the video has ended: the close button shows
+    };
+    [[nodiscard]] Screen screen() const;
+
+    // The player's press on the close button. False (and nothing happens) unless it shows.
+    bool PressClose();
+
+    // Scripting: what the next load / show does (later ones succeed again), and the load time.
+    void SetNextLoad(bool ok, std::string message);
+    void SetNextShow(bool ok, std::string message);
+    void SetLoadDelay(float seconds) { loadSeconds_ = seconds < 0.0f ? 0.0f : seconds; }
+
+private:
+    class Ad;
+    friend class Ad;
+
+    struct Outcome {
+        bool ok = true;
+        std::string message;
+    };
+    struct Pending {
+        float dueIn = 0.0f;
+        std::weak_ptr<bool> alive;  // the ad's liveness token: a destroyed ad gets no events
+        std::function<void()> fire;
+    };
+
+    void Schedule(float dueIn, std::weak_ptr<bool> alive, std::function<void()> fire);
+    void Forget(const Ad* ad);
+
+    const INetworkReachability& network_;
+    std::deque<Pending> pending_;
+    std::function<void()> initCallback_;
+    bool initPending_ = false;
+    Outcome nextLoad_;
+    Outcome nextShow_;
+    float loadSeconds_ = kLoadSeconds;
+
+    // The video on screen, if any. `playing` runs once its opening event has been raised.
+    Ad* showing_ = nullptr;
+    bool playing_ = false;
+    float elapsed_ = 0.0f;
+    bool rewarded_ = false;
+};
+
+}  // namespace qr::desktop

@@ -1,0 +1,33 @@
+# The window's tests, built with the desktop host only.
+#
+# test_app_window: what of the window runs without a display (layout, taps and keys, motions,
+# sound mixing, the rewarded video, the benchmark's figures), as GoogleTest.
+#
+# AppWindow.ScriptedSession: the real window under a virtual X display (Xvfb, started by
+# xvfb-run) with Mesa's software renderer and SDL's dummy sound driver, driven by a script through
+# the launch, the menu, the shop, the settings and a level, taking screenshots; a checker then
+# looks at the pictures.
+if(NOT TARGET quietroom_desktop)
+  return()
+endif()
+
+file(GLOB QR_APP_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/app_window/*.cpp)
+add_executable(test_app_window ${QR_APP_WINDOW_TESTS})
+target_link_libraries(test_app_window PRIVATE quietroom_desktop GTest::gtest GTest::gtest_main)
+target_include_directories(test_app_window PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+gtest_discover_tests(test_app_window DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The checker reads PNGs with Debian's stb_image (libstb-dev, which libimgui-dev brings).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QR_STB REQUIRED IMPORTED_TARGET stb)
+add_executable(app_window_check ${CMAKE_SOURCE_DIR}/tests/app_window/checker/check_screens.cpp)
+target_link_libraries(app_window_check PRIVATE PkgConfig::QR_STB)
+
+add_test(NAME AppWindow.ScriptedSession
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_CHECKER=$<TARGET_FILE:app_window_check>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/session.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_session
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_session.cmake)
+set_tests_properties(AppWindow.ScriptedSession PROPERTIES TIMEOUT 600)

@@ -1,0 +1,298 @@
+// app_window_check: looks at what the scripted window session drew.
+//
+// It reads the session's standard output, where the window's script commands print
+//   probe-button: BINDING at X Y shown|hidden colour R G B
+//   probe-material: NAME colour R G B [at X Y]
+//   screenshot: FILE
+// and checks every screenshot against the probes printed since the one before it:
+//   - the picture is not blank (many colours, real contrast);
+//   - a response button that is shown is drawn in its colour at its projected place;
+//   - a room material covers a good part of the picture in its colour, and after a colour was
+//     bought and selected the new colour shows where it did not before.
+// Besides, every line given with --expect must appear in the output as it stands.
+//
+// Exit status 0 when everything holds; 1 with one line per failure otherwise.
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;  // RGB, rows from the top
+
+    [[nodiscard]] Rgb At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+};
+
+bool Load(const std::string& path, Picture& out) {
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(path.c_str(), &w, &h, &channels, 3), stbi_image_free);
+    if (!data) {
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(data.get(), data.get() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    return true;
+}
+
+struct ButtonProbe {
+    std::string binding;
+    int x = 0;
+    int y = 0;
+    bool shown = false;
+    Rgb colour;
+};
+
+struct MaterialProbe {
+    std::string name;
+    Rgb colour;
+};
+
+int failures = 0;
+void Fail(const std::string& what) {
+    std::cout << "FAIL: " << what << "\n";
+    ++failures;
+}
+
+std::string ToString(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+// Blank: one colour, or barely any contrast (a black window, a cleared frame).
+void CheckNotBlank(const std::string& file, const Picture& p) {
+    std::set<int> colours;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    const std::size_t count = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+    for (std::size_t i = 0; i < count; i += 7) {
+        const int r = p.pixels[i * 3];
+        const int g = p.pixels[i * 3 + 1];
+        const int b = p.pixels[i * 3 + 2];
+        colours.insert((r << 16) | (g << 8) | b);
+        const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+        sum += luma;
+        sumSquares += luma * luma;
+    }
+    const double n = static_cast<double>((count + 6) / 7);
+    const double deviation = std::sqrt(std::max(0.0, sumSquares / n - (sum / n) * (sum / n)));
+    if (colours.size() < 64 || deviation < 12.0) {
+        Fail(file + " looks blank (" + std::to_string(colours.size()) + " colours, brightness deviation " +
+             std::to_string(deviation) + ")");
+    }
+}
+
+// The button's disc around its centre is its colour; the inner picture is the same colour.
+void CheckButton(const std::string& file, const Picture& p, const ButtonProbe& probe) {
+    constexpr int kTolerance = 12;
+    int checked = 0;
+    for (int dy = -6; dy <= 6; dy += 3) {
+        for (int dx = -6; dx <= 6; dx += 3) {
+            const int x = probe.x + dx;
+            const int y = probe.y + dy;
+            if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+                Fail(file + ": " + probe.binding + " probed outside the picture at " + std::to_string(x) + "," + std::to_string(y));
+                return;
+            }
+            const Rgb c = p.At(x, y);
+            ++checked;
+            if (std::abs(c.r - probe.colour.r) > kTolerance || std::abs(c.g - probe.colour.g) > kTolerance ||
+                std::abs(c.b - probe.colour.b) > kTolerance) {
+                Fail(file + ": " + probe.binding + " at " + std::to_string(x) + "," + std::to_string(y) + " is " + ToString(c) +
+                     ", not its colour " + ToString(probe.colour));
+                return;
+            }
+        }
+    }
+}
+
+// The share of the picture drawn in the material's colour under the room's light: the same hue
+// and saturation (chromaticity), any brightness from shade to highlight.
+double Coverage(const Picture& p, Rgb colour) {
+    const double total = colour.r + colour.g + colour.b;
+    if (total <= 0.0) {
+        return 0.0;
+    }
+    const double cr = colour.r / total;
+    const double cg = colour.g / total;
+    std::size_t matching = 0;
+    std::size_t seen = 0;
+    for (int y = 0; y < p.height; y += 2) {
+        for (int x = 0; x < p.width; x += 2) {
+            const Rgb c = p.At(x, y);
+            ++seen;
+            const double sum = c.r + c.g + c.b;
+            if (sum < 0.2 * total || sum > 1.8 * total + 30.0) {
+                continue;
+            }
+            if (std::fabs(c.r / sum - cr) < 0.025 && std::fabs(c.g / sum - cg) < 0.025) {
+                ++matching;
+            }
+        }
+    }
+    return seen == 0 ? 0.0 : static_cast<double>(matching) / static_cast<double>(seen);
+}
+
+bool ParseButton(const std::string& line, ButtonProbe& out) {
+    // probe-button: BINDING... at X Y shown colour R G B   (the binding may hold a space)
+    const std::string body = line.substr(std::string("probe-button: ").size());
+    const std::size_t at = body.rfind(" at ");
+    if (at == std::string::npos) {
+        return false;
+    }
+    out.binding = body.substr(0, at);
+    std::istringstream rest(body.substr(at + 4));
+    std::string state;
+    std::string word;
+    if (!(rest >> out.x >> out.y >> state >> word >> out.colour.r >> out.colour.g >> out.colour.b) || word != "colour") {
+        return false;
+    }
+    out.shown = state == "shown";
+    return true;
+}
+
+bool ParseMaterial(const std::string& line, MaterialProbe& out) {
+    std::istringstream in(line.substr(std::string("probe-material: ").size()));
+    std::string word;
+    return static_cast<bool>(in >> out.name >> word >> out.colour.r >> out.colour.g >> out.colour.b) && word == "colour";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: app_window_check SESSION_OUTPUT [--expect LINE]...\n";
+        return 2;
+    }
+    std::vector<std::string> expected;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--expect") {
+            expected.emplace_back(argv[i + 1]);
+        }
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::cerr << "cannot read " << argv[1] << "\n";
+        return 2;
+    }
+
+    std::vector<ButtonProbe> buttons;
+    std::vector<MaterialProbe> materials;
+    std::set<std::string> lines;
+    int screenshots = 0;
+    int buttonsChecked = 0;
+    int materialsChecked = 0;
+    int colourChanges = 0;
+    // Per material: the last colour seen and the picture it was seen in.
+    struct Seen {
+        Rgb colour;
+        std::string file;
+        double coverage = 0.0;
+    };
+    std::map<std::string, Seen> lastSeen;
+
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.insert(line);
+        if (line.rfind("probe-button: ", 0) == 0) {
+            ButtonProbe probe;
+            if (!ParseButton(line, probe)) {
+                Fail("cannot read: " + line);
+            } else {
+                buttons.push_back(probe);
+            }
+        } else if (line.rfind("probe-material: ", 0) == 0) {
+            MaterialProbe probe;
+            if (!ParseMaterial(line, probe)) {
+                Fail("cannot read: " + line);
+            } else {
+                materials.push_back(probe);
+            }
+        } else if (line.rfind("screenshot: ", 0) == 0) {
+            const std::string file = line.substr(std::string("screenshot: ").size());
+            Picture picture;
+            if (!Load(file, picture)) {
+                Fail("cannot read the screenshot " + file);
+                buttons.clear();
+                materials.clear();
+                continue;
+            }
+            ++screenshots;
+            CheckNotBlank(file, picture);
+            for (const ButtonProbe& b : buttons) {
+                if (b.shown) {
+                    CheckButton(file, picture, b);
+                    ++buttonsChecked;
+                }
+            }
+            for (const MaterialProbe& m : materials) {
+                const double coverage = Coverage(picture, m.colour);
+                ++materialsChecked;
+                if (coverage < 0.03) {
+                    Fail(file + ": " + m.name + " (" + ToString(m.colour) + ") covers only " + std::to_string(coverage * 100.0) +
+                         "% of the picture");
+                }
+                auto it = lastSeen.find(m.name);
+                if (it != lastSeen.end()) {
+                    const Rgb old = it->second.colour;
+                    if (old.r != m.colour.r || old.g != m.colour.g || old.b != m.colour.b) {
+                        ++colourChanges;
+                        // The new colour is new to the room: it did not show like this before.
+                        Picture before;
+                        if (Load(it->second.file, before)) {
+                            const double earlier = Coverage(before, m.colour);
+                            if (earlier * 3.0 > coverage) {
+                                Fail(file + ": " + m.name + "'s new colour " + ToString(m.colour) + " covered " +
+                                     std::to_string(earlier * 100.0) + "% already in " + it->second.file + " (now " +
+                                     std::to_string(coverage * 100.0) + "%)");
+                            }
+                        }
+                    }
+                }
+                lastSeen[m.name] = Seen{m.colour, file, coverage};
+                std::cout << file << ": " << m.name << " covers " << coverage * 100.0 << "%\n";
+            }
+            buttons.clear();
+            materials.clear();
+        }
+    }
+
+    if (screenshots < 4) {
+        Fail("only " + std::to_string(screenshots) + " screenshots; the session takes at least four");
+    }
+    if (buttonsChecked == 0) {
+        Fail("no shown response button was probed before a screenshot");
+    }
+    if (materialsChecked == 0 || colourChanges == 0) {
+        Fail("no room material was seen changing colour");
+    }
+    for (const std::string& e : expected) {
+        if (!lines.contains(e)) {
+            Fail("the session did not print \"" + e + "\"");
+        }
+    }
+    std::cout << screenshots << " screenshots, " << buttonsChecked << " buttons and " << materialsChecked
+              << " materials checked, " << colourChanges << " colour change(s)\n";
+    return failures == 0 ? 0 : 1;
+}
