@@ -16,6 +16,8 @@ using Mat4 = std::array<float, 16>;
 
 [[nodiscard]] Mat4 Multiply(const Mat4& a, const Mat4& b);
 [[nodiscard]] Mat4 Identity();
+// The view matrix of an eye at `eye` looking at `target`.
+[[nodiscard]] Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up);
 
 class Camera : public Component {
 public:

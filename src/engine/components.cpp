@@ -108,8 +108,7 @@ Mat4 Multiply(const Mat4& a, const Mat4& b) {
     return out;
 }
 
-Mat4 Camera::View() const {
-    const Vec3 eye = gameObject().worldPosition();
+Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up) {
     const Vec3 f = Normalize(target - eye);
     const Vec3 s = Normalize(Cross(f, up));
     const Vec3 u = Cross(s, f);
@@ -128,6 +127,8 @@ Mat4 Camera::View() const {
     m[14] = Dot(f, eye);
     return m;
 }
+
+Mat4 Camera::View() const { return LookAt(gameObject().worldPosition(), target, up); }
 
 Mat4 Camera::Projection() const {
     const float fovRadians = fieldOfViewDegrees * std::numbers::pi_v<float> / 180.0f;

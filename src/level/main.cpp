@@ -1,7 +1,6 @@
 #include "level/main.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "engine/animation.h"
@@ -10,24 +9,18 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/text_format.h"
 #include "level/ad_mob_rewarded.h"
 #include "level/end_level.h"
 #include "level/object_properties.h"
 #include "level/room_objects.h"
 #include "scenes/game.h"
+#include "scenes/room.h"
 #include "state/save_file.h"
 
 namespace qr {
 
 namespace {
-
-// The share of the best score as the end panel writes it: two decimals, a '.' whatever the
-// locale (to_chars never looks at it).
-std::string TwoDecimals(double value) {
-    char buffer[64] = {};
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return std::string(buffer, result.ptr);
-}
 
 void SetAnimatorBool(GameObject* object, const char* parameter, bool value) {
     if (object == nullptr) {
@@ -107,25 +100,11 @@ void Main::UpdateScore() {
 }
 
 void Main::FurnitureRefresh() {
-    const std::vector<bool>& inUse = saveData->furnitureInUse;
-    const auto used = [&inUse](std::size_t slot) { return slot < inUse.size() && inUse[slot]; };
-    for (std::size_t slot = 0; slot < kFurnitureCount; ++slot) {
-        if (additiveFurniture[slot] != nullptr) {
-            additiveFurniture[slot]->SetActive(used(slot));
-        }
-    }
-    if (used(1) && OldTV != nullptr) {
-        OldTV->SetActive(false);
-    }
-    if (used(4)) {
-        if (OldLamp != nullptr) {
-            OldLamp->SetActive(false);
-        }
-        if (additiveFurniture[4] != nullptr) {
-            // From here on the floor lamp is room object 0. The buttons were placed before the
-            // swap and stay where the hanging lamp was shown.
-            ObjectsInScene[0] = additiveFurniture[4];
-        }
+    ShowFurnitureInUse(saveData->furnitureInUse, additiveFurniture, OldTV, OldLamp);
+    if (FurnitureInUse(saveData->furnitureInUse, 4) && additiveFurniture[4] != nullptr) {
+        // From here on the floor lamp is room object 0. The buttons were placed before the swap
+        // and stay where the hanging lamp was shown.
+        ObjectsInScene[0] = additiveFurniture[4];
     }
 }
 
@@ -267,7 +246,7 @@ void Main::EndLevel() {
     p = std::max(p, 1.0f);
     percentCount = static_cast<double>(p);
     if (BestScorePercent != nullptr) {
-        BestScorePercent->text = "You've earned " + TwoDecimals(percentCount) + "%\nof your best score";
+        BestScorePercent->text = "You've earned " + FormatTwoDecimals(percentCount) + "%\nof your best score";
     }
     if (earnedCoins > saveData->bestScore) {
         engine().Log("New high score");

@@ -6,19 +6,10 @@
 #include "engine/game_object.h"
 #include "menu/shop.h"
 #include "scenes/game.h"
+#include "scenes/room.h"
 #include "settings/settings.h"
 
 namespace qr {
-
-namespace {
-
-void SetShown(GameObject* object, bool shown) {
-    if (object != nullptr) {
-        object->SetActive(shown);
-    }
-}
-
-}  // namespace
 
 void Menu::StartRepeat() {
     engine().Log("menu scene loaded");
@@ -36,19 +27,7 @@ void Menu::StartRepeat() {
 }
 
 void Menu::FurnitureRefresh() {
-    // Six slots whatever the record's arrays hold; an entry the record lacks counts as not in use.
-    const auto inUse = [this](std::size_t i) {
-        return i < saveData->furnitureInUse.size() && saveData->furnitureInUse[i];
-    };
-    for (std::size_t i = 0; i < kFurnitureCount; ++i) {
-        SetShown(additiveFurniture[i], inUse(i));
-    }
-    if (inUse(1)) {
-        SetShown(OldTV, false);
-    }
-    if (inUse(4)) {
-        SetShown(OldLamp, false);
-    }
+    ShowFurnitureInUse(saveData->furnitureInUse, additiveFurniture, OldTV, OldLamp);
 }
 
 void Menu::CloseInternetTab() { SetShown(NoInternetTab, false); }

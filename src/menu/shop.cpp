@@ -9,16 +9,6 @@
 
 namespace qr {
 
-namespace {
-
-void SetShown(GameObject* object, bool shown) {
-    if (object != nullptr) {
-        object->SetActive(shown);
-    }
-}
-
-}  // namespace
-
 std::optional<int> PriceOf(const GameObject* priceTag) {
     if (priceTag == nullptr) {
         return std::nullopt;

@@ -449,4 +449,17 @@ Material& RoomMaterial(Engine& engine, Category category) {
 
 Room BuildRoom(Scene& scene) { return RoomBuilder(scene).Build(); }
 
+void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items,
+                        GameObject* oldTV, GameObject* oldLamp) {
+    for (std::size_t slot = 0; slot < kFurnitureCount; ++slot) {
+        SetShown(items[slot], FurnitureInUse(inUse, slot));
+    }
+    if (FurnitureInUse(inUse, 1)) {
+        SetShown(oldTV, false);
+    }
+    if (FurnitureInUse(inUse, 4)) {
+        SetShown(oldLamp, false);
+    }
+}
+
 }  // namespace qr

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -47,5 +48,16 @@ struct Room {
 };
 
 [[nodiscard]] Room BuildRoom(Scene& scene);
+
+// Whether furniture item `slot` is in use; an entry the record lacks counts as not in use.
+[[nodiscard]] inline bool FurnitureInUse(const std::vector<bool>& inUse, std::size_t slot) {
+    return slot < inUse.size() && inUse[slot];
+}
+
+// The steps both scenes' furniture refresh share: each of the six items shown while in use and
+// hidden otherwise, the standard television hidden while item 1 is in use and the standard lamp
+// while item 4 is. It never shows the standard objects: they are shown when the scene loads.
+void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items,
+                        GameObject* oldTV, GameObject* oldLamp);
 
 }  // namespace qr

@@ -1,19 +1,11 @@
 #include "settings/settings.h"
 
-#include <cstdio>
-
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "menu/menu.h"
 #include "menu/shop.h"
 
 namespace qr {
-
-std::string FormatVolume(float value) {
-    char buffer[32] = {};
-    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
-    return buffer;
-}
 
 LogFn Settings::Logger() const {
     const Engine* e = &engine();

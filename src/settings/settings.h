@@ -17,6 +17,7 @@
 #include "engine/audio_source.h"
 #include "engine/component.h"
 #include "engine/coroutine.h"
+#include "engine/text_format.h"
 #include "engine/ui.h"
 #include "state/save_file.h"
 #include "state/save_system.h"
@@ -81,6 +82,6 @@ private:
 };
 
 // A volume as the panel shows it: at least one digit before the point and exactly two after.
-[[nodiscard]] std::string FormatVolume(float value);
+[[nodiscard]] inline std::string FormatVolume(float value) { return FormatTwoDecimals(static_cast<double>(value)); }
 
 }  // namespace qr

@@ -287,26 +287,10 @@ Mat4 MotionPoser::ViewOf(const Camera& camera, bool allowMove) const {
     if (move <= 0.0f) {
         return camera.View();
     }
-    // The same look-at as Camera::View(), from an eye moved towards the target and up a little.
+    // The camera's own look-at, from an eye moved towards the target and up a little.
     const Vec3 eye0 = camera.gameObject().worldPosition();
     const Vec3 eye = eye0 + (camera.target - eye0) * (0.15f * move) + Vec3{0.0f, 0.25f * move, 0.0f};
-    const Vec3 f = Normalize(camera.target - eye);
-    const Vec3 side = Normalize(Cross(f, camera.up));
-    const Vec3 u = Cross(side, f);
-    Mat4 m = Identity();
-    m[0] = side.x;
-    m[4] = side.y;
-    m[8] = side.z;
-    m[1] = u.x;
-    m[5] = u.y;
-    m[9] = u.z;
-    m[2] = -f.x;
-    m[6] = -f.y;
-    m[10] = -f.z;
-    m[12] = -Dot(side, eye);
-    m[13] = -Dot(u, eye);
-    m[14] = Dot(f, eye);
-    return m;
+    return LookAt(eye, camera.target, camera.up);
 }
 
 }  // namespace qr::desktop

@@ -1,0 +1,17 @@
+// Number formats the game's labels share. Locale-independent: always a '.' as the separator.
+#pragma once
+
+#include <charconv>
+#include <string>
+
+namespace qr {
+
+// At least one digit before the separator and exactly two after it ("{0:0.00}"): 1 -> "1.00",
+// 33.333336 -> "33.33", 0.005 -> "0.01" or "0.00" as the binary value rounds.
+[[nodiscard]] inline std::string FormatTwoDecimals(double value) {
+    char buffer[64] = {};
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace qr
