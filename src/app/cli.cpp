@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/autoplay.h"
 #include "engine/headless/headless_platform.h"
 #include "state/save_file.h"
 
@@ -19,6 +20,8 @@ constexpr const char* kDeleteSaveUsage = "delete-save              delete the sa
 constexpr const char* kSynopsis =
     "usage: quietroom [--data-dir DIR] [--headless] [--script FILE|-] [--seed N] [--network none|mobile|local]\n"
     "       quietroom --bench-frames N [--data-dir DIR] [--seed N]\n"
+    "       quietroom --headless --autoplay N [--reaction SECONDS] [--mistakes RATE] [--report-memory]\n"
+    "                 [--verbose] [--data-dir DIR] [--seed N] [--network none|mobile|local]\n"
     "       quietroom --print-save FILE\n"
     "       quietroom --write-save JSONFILE OUT\n"
     "       quietroom --help\n";
@@ -37,6 +40,12 @@ constexpr const char* kOptions =
     "                           what the network reachability reports at the start (local)\n"
     "  --bench-frames N         the window's benchmark: draw N frames of a running level as\n"
     "                           fast as possible and print the frame times and peak memory\n"
+    "  --autoplay N             a bot plays N levels headless like a player (reacting,\n"
+    "                           slipping, pausing, shopping) and prints one line per level\n"
+    "  --reaction SECONDS       the bot's mean reaction time (0.6)\n"
+    "  --mistakes RATE          the bot's chance per disturbance of tapping a quiet object (0.05)\n"
+    "  --report-memory          the bot prints the memory in use every 50 levels and at the end\n"
+    "  --verbose                with --autoplay: print the game's log lines too\n"
     "  --print-save FILE        print the JSON text held in a save file\n"
     "  --write-save JSONFILE OUT\n"
     "                           pack the JSON text of JSONFILE into the save file OUT\n"
@@ -46,6 +55,16 @@ constexpr const char* kOptions =
     "Exit status: 0 fine, 1 failed, 2 wrong command line or script error.\n"
     "\n"
     "script commands (one a line; # starts a comment):\n";
+
+bool ParseFloat(const std::string& text, float lo, float hi, float& out) {
+    float v = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || !(v >= lo && v <= hi)) {
+        return false;
+    }
+    out = v;
+    return true;
+}
 
 bool ParseSeed(const std::string& text, std::uint64_t& out) {
     std::uint64_t v = 0;
@@ -72,6 +91,7 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CliParseResult result;
     CliOptions& o = result.options;
     bool playOption = false;
+    std::string botOption;  // the last option seen that only the bot takes
     std::string toolOption;  // the first of --print-save / --write-save seen
     const auto fail = [&result](std::string message) {
         result.ok = false;
@@ -107,6 +127,33 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--headless") {
             o.headless = true;
             playOption = true;
+        } else if (arg == "--verbose" || arg == "--report-memory") {
+            (arg == "--verbose" ? o.verbose : o.reportMemory) = true;
+            playOption = true;
+            botOption = arg;
+        } else if (arg == "--autoplay" || arg == "--reaction" || arg == "--mistakes") {
+            if (!values(1, v)) {
+                return fail(arg + " needs a value");
+            }
+            playOption = true;
+            if (arg == "--autoplay") {
+                std::uint64_t levels = 0;
+                if (!ParseSeed(v[0], levels) || levels == 0 || levels > static_cast<std::uint64_t>(kMaxAutoplayLevels)) {
+                    return fail("--autoplay needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) +
+                                ", not \"" + v[0] + "\"");
+                }
+                o.autoplay = static_cast<int>(levels);
+                o.headless = true;  // the bot plays without a window
+            } else if (arg == "--reaction") {
+                if (!ParseFloat(v[0], kMinReactionSeconds, kMaxReactionSeconds, o.reaction)) {
+                    return fail("--reaction needs seconds from 0.05 to 10, not \"" + v[0] + "\"");
+                }
+                botOption = arg;
+            } else if (!ParseFloat(v[0], 0.0f, 1.0f, o.mistakes)) {
+                return fail("--mistakes needs a rate from 0 to 1, not \"" + v[0] + "\"");
+            } else {
+                botOption = arg;
+            }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--seed" || arg == "--network" ||
                    arg == "--bench-frames") {
             if (!values(1, v)) {
@@ -169,6 +216,15 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!toolOption.empty() && playOption) {
         return fail(toolOption + " works alone, without the options of a game run");
+    }
+    if (o.autoplay == 0 && !botOption.empty()) {
+        return fail(botOption + " is an option of --autoplay");
+    }
+    if (o.autoplay != 0 && !o.script.empty()) {
+        return fail("--autoplay cannot be combined with --script: the bot plays on its own");
+    }
+    if (o.autoplay != 0 && o.benchFrames != 0) {
+        return fail("--autoplay cannot be combined with --bench-frames");
     }
     result.ok = true;
     return result;

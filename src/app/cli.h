@@ -5,6 +5,7 @@
 //
 //   quietroom [--data-dir DIR] [--headless] [--script FILE|-] [--seed N] [--network none|mobile|local]
 //   quietroom --bench-frames N [--data-dir DIR] [--seed N]
+//   quietroom --headless --autoplay N [--reaction SECONDS] [--mistakes RATE] [--report-memory] [--verbose]
 //   quietroom --print-save FILE
 //   quietroom --write-save JSONFILE OUT
 //   quietroom --help
@@ -46,6 +47,13 @@ struct CliOptions {
     NetworkReachability network = NetworkReachability::ReachableViaLocalAreaNetwork;
     bool networkGiven = false;  // --network was given; without it the window asks the system
     long long benchFrames = 0;  // --bench-frames N: the window's frame-time benchmark (0: none)
+    // --autoplay N: the bot plays N levels headless (0: no bot), with its --reaction SECONDS,
+    // --mistakes RATE and --report-memory; --verbose also prints the game's log lines.
+    int autoplay = 0;
+    float reaction = 0.6f;
+    float mistakes = 0.05f;
+    bool reportMemory = false;
+    bool verbose = false;
 
     // PrintSave / WriteSave.
     std::string saveFile;  // --print-save FILE, --write-save ... OUT

@@ -7,9 +7,11 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/cli.h"
 #include "engine/headless/host.h"
 #include "engine/headless/script.h"
@@ -27,7 +29,9 @@ int RunHeadless(const CliOptions& options) {
     // The record and the context outlive the host: the scenes it owns refer to both.
     SaveSystem record;
     GameContext context{record, GameSettings{}};
-    HeadlessHost host(options.dataDir, &std::cout);
+    // The bot's summary lines stand alone on standard output unless the log is asked for.
+    const bool quietLog = options.autoplay != 0 && !options.verbose;
+    HeadlessHost host(options.dataDir, quietLog ? nullptr : &std::cout);
     host.network().Set(options.network);
     if (options.seed) {
         host.engine().random().Seed(*options.seed);
@@ -50,6 +54,15 @@ int RunHeadless(const CliOptions& options) {
                   << HeadlessHost::kLaunchFrameLimit << " frames (scene now: \""
                   << (scene != nullptr ? scene->name() : "") << "\")\n";
         return kExitFailure;
+    }
+    if (options.autoplay != 0) {
+        AutoplayOptions bot;
+        bot.levels = options.autoplay;
+        bot.reactionSeconds = options.reaction;
+        bot.mistakeRate = options.mistakes;
+        bot.reportMemory = options.reportMemory;
+        bot.seed = options.seed.value_or(std::random_device{}());
+        return RunAutoplay(host, record, bot, std::cout, std::cerr);
     }
     if (!runner) {
         host.Frames(kMenuFramesWithoutScript);

@@ -1,0 +1,211 @@
+// One input through every way the game reads a save file, and the promises the rest of the game
+// relies on afterwards. Shared by the save-file fuzzer (tests/fuzz/fuzz_save_load.cpp), which calls
+// it for every input it makes up, and by the regression test (tests/state/fuzz_regressions_test.cpp),
+// which replays the seed corpus and every input the fuzzer once broke the game with.
+//
+// Run() returns an empty string when all is well, else one line saying which promise broke; the
+// fuzzer turns that into a crash, the test into a failure.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "state/save_file.h"
+#include "state/save_system.h"
+
+namespace qr::fuzz {
+
+// What the scenes index with, unchecked: the furniture refreshes walk six slots, the shop walks
+// nine colour slots per category and selects `<category>Use`, the settings panel selects the
+// theme `colorResult`.
+[[nodiscard]] inline std::string CheckRecordInvariants(const SaveSystem& r) {
+    if (r.furnitureInUse.size() < kFurnitureCount) {
+        return "furnitureInUse has " + std::to_string(r.furnitureInUse.size()) + " entries";
+    }
+    if (r.furnitureBought.size() < kFurnitureCount) {
+        return "furnitureBought has " + std::to_string(r.furnitureBought.size()) + " entries";
+    }
+    if (r.colorResult < 0 || r.colorResult >= kThemeCount) {
+        return "colorResult is " + std::to_string(r.colorResult);
+    }
+    for (std::size_t c = 0; c < kCategoryCount; ++c) {
+        const CategoryRecord& cat = r.categories[c];
+        const std::string name(kCategoryFieldPrefix[c]);
+        if (cat.colorBought.size() < kColorSlotCount) {
+            return name + "ColorBought has " + std::to_string(cat.colorBought.size()) + " entries";
+        }
+        if (cat.use < 0 || static_cast<std::size_t>(cat.use) >= cat.colorBought.size()) {
+            return name + "Use is " + std::to_string(cat.use) + " for " + std::to_string(cat.colorBought.size()) +
+                   " slots";
+        }
+    }
+    return {};
+}
+
+// A private directory for the file half of the checks, made once and removed with the object. It
+// prefers /dev/shm: every load that finds a bad file writes a fresh record durably, and an fsync
+// on a real disk would cost the fuzzer most of its inputs.
+class SaveLoadChecker {
+public:
+    SaveLoadChecker() {
+        std::string base = "/tmp";
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+            base = "/dev/shm";
+        } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] == '/') {
+            base = tmp;
+        }
+        std::string pattern = base + "/quietroom-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            dir_ = pattern;
+        }
+    }
+    ~SaveLoadChecker() {
+        if (!dir_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+        }
+    }
+    SaveLoadChecker(const SaveLoadChecker&) = delete;
+    SaveLoadChecker& operator=(const SaveLoadChecker&) = delete;
+
+    [[nodiscard]] bool ready() const { return !dir_.empty(); }
+
+    [[nodiscard]] std::string Run(std::span<const std::uint8_t> bytes) {
+        if (std::string broken = CheckCodecAndText(bytes); !broken.empty()) {
+            return broken;
+        }
+        if (std::string broken = CheckLoad(bytes, Kind::Launch); !broken.empty()) {
+            return "launch load: " + broken;
+        }
+        if (std::string broken = CheckLoad(bytes, Kind::Menu); !broken.empty()) {
+            return "menu load: " + broken;
+        }
+        return {};
+    }
+
+private:
+    enum class Kind { Launch, Menu };
+
+    [[nodiscard]] std::string savePath() const { return dir_ + "/" + std::string(kSaveFileName); }
+
+    static void Load(Kind kind, SaveSystem& record, const std::string& path, std::vector<std::string>& lines) {
+        const LogFn log = [&lines](std::string_view line) { lines.emplace_back(line); };
+        if (kind == Kind::Launch) {
+            LaunchLoad(record, path, kThemeColors[kDefaultTheme], log);
+        } else {
+            MenuLoad(record, path, kThemeColors[kDefaultTheme], log);
+        }
+    }
+
+    // The codec and the JSON layer without files: a decoded text survives another encoding, a text
+    // that is not a record leaves the record alone, and a record that was read writes a text that
+    // reads back to the very same record.
+    static std::string CheckCodecAndText(std::span<const std::uint8_t> bytes) {
+        const DecodedStream decoded = DecodeStream(bytes);
+        if (!decoded.ok) {
+            return {};
+        }
+        const DecodedStream again = DecodeStream(EncodeStream(decoded.text));
+        if (!again.ok || again.text != decoded.text) {
+            return "a decoded text does not survive EncodeStream/DecodeStream";
+        }
+        SaveSystem record;
+        const ApplyResult applied = ApplyJson(record, decoded.text);
+        if (!applied.ok) {
+            if (!(record == SaveSystem{})) {
+                return "ApplyJson refused the text (" + applied.error + ") but changed the record";
+            }
+            return {};
+        }
+        if (std::string broken = CheckRecordInvariants(record); !broken.empty()) {
+            return "after ApplyJson: " + broken;
+        }
+        SaveSystem reread;
+        const ApplyResult back = ApplyJson(reread, RecordToJson(record));
+        if (!back.ok || !back.mends.empty() || !(reread == record)) {
+            return "RecordToJson of a loaded record does not read back to the same record";
+        }
+        return {};
+    }
+
+    // The loads on a real file. Afterwards the record keeps its promises, the save file holds a
+    // record, a file that was not one is kept aside byte for byte, and loading again gives the same
+    // record without finding anything wrong (so a second launch loses nothing the first one kept).
+    std::string CheckLoad(std::span<const std::uint8_t> bytes, Kind kind) {
+        Clear();
+        const std::string path = savePath();
+        WriteFile(path, bytes);
+
+        SaveSystem first;
+        std::vector<std::string> lines;
+        Load(kind, first, path, lines);
+        if (std::string broken = CheckRecordInvariants(first); !broken.empty()) {
+            return broken;
+        }
+        if (const ReadResult onDisk = ReadSaveText(path); !onDisk.ok) {
+            return "the save file does not decode after the load: " + onDisk.error;
+        }
+        const std::string aside = path + ".corrupt";
+        if (std::filesystem::exists(aside)) {
+            if (ReadFile(aside) != std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {
+                return "the unreadable file kept aside differs from the file that was there";
+            }
+        } else if (!bytes.empty() && ReadFile(path) != std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {
+            return "a readable save file was changed by the load";
+        }
+
+        const std::size_t filesBefore = FileCount();
+        SaveSystem second;
+        std::vector<std::string> secondLines;
+        Load(kind, second, path, secondLines);
+        if (FileCount() != filesBefore) {
+            return "the file the load left behind was put aside by the next load as unreadable";
+        }
+        if (!(second == first)) {
+            return "a second load of the file it left behind gives a different record";
+        }
+        return {};
+    }
+
+    void Clear() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+            std::filesystem::remove_all(entry.path(), ec);
+        }
+    }
+
+    [[nodiscard]] std::size_t FileCount() const {
+        std::error_code ec;
+        std::size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            ++n;
+        }
+        return n;
+    }
+
+    static void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::vector<std::uint8_t> ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::string dir_;
+};
+
+}  // namespace qr::fuzz
