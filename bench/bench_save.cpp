@@ -10,49 +10,15 @@
 #include <string>
 
 #include "state/save_file.h"
+#include "support/played_record.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using namespace qr;
+using qr::test::PlayedRecord;
 
-SaveSystem PlayedRecord() {
-    SaveSystem r;
-    r.coins = 4321;
-    r.totallyEarnedCoins = 98765;
-    r.buttonsColor = kThemeColors[5];
-    r.colorResult = 5;
-    r.music = 0.35f;
-    r.sound = 0.8f;
-    r.FirstTimeInGame = false;
-    r.bestScore = 57;
-    r.launchedTime = 14;
-    r.furnitureBought = {true, true, false, true, false, false};
-    for (std::size_t c = 0; c < kCategoryCount; ++c) {
-        r.categories[c].colorBought[0] = true;
-        r.categories[c].colorBought[c % kColorSlotCount] = true;
-        r.categories[c].use = static_cast<int>(c % kColorSlotCount);
-        r.categories[c].color = Color{0.1f * static_cast<float>(c % 10), 0.5f, 1.0f / static_cast<float>(c + 1), 1.0f};
-    }
-    return r;
-}
-
-// A scratch directory on the same disk as the temp dir, removed at exit.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("quietroom-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = qr::test::TempDir;
 
 void BM_Encode(benchmark::State& state) {
     const SaveSystem record = PlayedRecord();

@@ -16,53 +16,15 @@
 
 #include "percentiles.h"
 #include "state/save_file.h"
+#include "support/played_record.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using namespace qr;
+using qr::test::PlayedRecord;
 
-// A record a player has had for a while: colours bought and chosen in every category.
-SaveSystem PlayedRecord() {
-    SaveSystem r;
-    r.coins = 1234;
-    r.totallyEarnedCoins = 56789;
-    r.buttonsColor = kThemeColors[4];
-    r.colorResult = 4;
-    r.music = 0.4f;
-    r.sound = 0.7f;
-    r.FirstTimeInGame = false;
-    r.bestScore = 61;
-    r.launchedTime = 23;
-    r.furnitureBought = {true, true, true, false, true, false};
-    r.furnitureInUse = {true, false, true, false, true, false};
-    for (std::size_t c = 0; c < kCategoryCount; ++c) {
-        CategoryRecord& cat = r.categories[c];
-        cat.colorBought[0] = true;
-        cat.colorBought[(c + 3) % kColorSlotCount] = true;
-        cat.use = static_cast<int>((c + 3) % kColorSlotCount);
-        cat.color = Color{0.37f + 0.01f * static_cast<float>(c), 0.52f, 0.91f / static_cast<float>(c + 2), 1.0f};
-    }
-    return r;
-}
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("quietroom-latency-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = qr::test::TempDir;
 
 void BM_EncodeEach(benchmark::State& state) {
     const SaveSystem record = PlayedRecord();

@@ -145,16 +145,7 @@ protected:
     }
 
     // The record as the save file holds it.
-    [[nodiscard]] SaveSystem Stored() const {
-        SaveSystem stored;
-        const ReadResult read = ReadSaveText(h.savePath());
-        EXPECT_TRUE(read.ok) << read.error;
-        if (read.ok) {
-            const ApplyResult applied = ApplyJson(stored, read.text);
-            EXPECT_TRUE(applied.ok) << applied.error;
-        }
-        return stored;
-    }
+    [[nodiscard]] SaveSystem Stored() const { return h.StoredRecord(); }
 
     template <typename T>
     static T* Must(T* p) {

@@ -5,40 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/scene_query.h"
 #include "scenes/game.h"
+#include "state/save_file.h"
 #include "state/save_system.h"
+#include "support/temp_dir.h"
 
 namespace qr::test {
-
-// A directory under the system's temp dir, removed with the object. Its string ends with '/'.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("quietroom-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] std::string str() const { return path_.string() + "/"; }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
@@ -81,6 +58,18 @@ public:
     [[nodiscard]] bool Pressable(const std::string& operation, const std::string& argument = "") const {
         Button* button = FindButton(scene(), operation, argument);
         return button != nullptr && button->IsPressable();
+    }
+
+    // The record as the save file holds it (a default record where the file cannot be read).
+    [[nodiscard]] SaveSystem StoredRecord() const {
+        SaveSystem stored;
+        const ReadResult read = ReadSaveText(savePath());
+        EXPECT_TRUE(read.ok) << read.error;
+        if (read.ok) {
+            const ApplyResult applied = ApplyJson(stored, read.text);
+            EXPECT_TRUE(applied.ok) << applied.error;
+        }
+        return stored;
     }
 
     [[nodiscard]] bool Logged(const std::string& line) const {
