@@ -31,3 +31,11 @@ add_test(NAME AppWindow.ScriptedSession
                  -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_session
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_session.cmake)
 set_tests_properties(AppWindow.ScriptedSession PROPERTIES TIMEOUT 600)
+
+# With no display at all SDL would draw off screen: a player must get a clear word instead of a
+# window nobody can see.
+add_test(NAME AppWindow.RefusesToPlayWithoutADisplay
+         COMMAND env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+                 $<TARGET_FILE:quietroom> --data-dir ${CMAKE_BINARY_DIR}/app_window_no_display)
+set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES
+                     PASS_REGULAR_EXPRESSION "no display to open the window on" TIMEOUT 60)

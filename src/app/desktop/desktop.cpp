@@ -85,12 +85,20 @@ public:
         }
     }
 
-    bool Open(std::string& error) {
+    // `forPlayer`: a person is to play in the window (no script, no benchmark), so a screen is needed.
+    bool Open(bool forPlayer, std::string& error) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             error = std::string("cannot start the window: ") + SDL_GetError();
             return false;
         }
         sdl_ = true;
+        // Without a display SDL falls back to drawing off screen: fine for a script, but a player
+        // would wait in front of nothing.
+        const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+        if (forPlayer && (driver == "offscreen" || driver == "dummy")) {
+            error = "no display to open the window on (set DISPLAY, or run with --headless)";
+            return false;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -609,7 +617,8 @@ int RunDesktop(const CliOptions& options) {
     using namespace desktop;
     Window window;
     std::string error;
-    if (!window.Open(error)) {
+    const bool forPlayer = options.script.empty() && options.benchFrames == 0;
+    if (!window.Open(forPlayer, error)) {
         Complain(error);
         return kExitFailure;
     }
