@@ -43,8 +43,8 @@ public:
     // From the menu into a level, as a player: close the rules, press Play.
     bool StartLevel() {
         for (int frame = 0; frame < 120 && !InLevel(); ++frame) {
-            for (const char* op : {"ExitRulesPan", "Play"}) {
-                if (Button* b = FindButton(scene(), op, ""); b != nullptr && b->IsPressable()) {
+            for (const char* operation : {op::kExitRulesPan, op::kPlay}) {
+                if (Button* b = FindButton(scene(), operation, ""); b != nullptr && b->IsPressable()) {
                     b->Press();
                     break;
                 }

@@ -20,7 +20,7 @@ namespace {
 
 using namespace qr;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = kFixedFrameSeconds;
 
 // A whole game on the headless platform with the level loaded and every object disturbed.
 class RunningLevel {

@@ -19,6 +19,7 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/names.h"
 #include "scenes/game.h"
 
 namespace qr {
@@ -306,17 +307,17 @@ private:
             EndPanelStep();
             return;
         }
-        if (buttons_.Pressable("RestartLevel") != nullptr || buttons_.Pressable("GoToMenu") != nullptr) {
+        if (buttons_.Pressable(op::kRestartLevel) != nullptr || buttons_.Pressable(op::kGoToMenu) != nullptr) {
             LevelEnded(scene);
             return;
         }
         if (level_.paused) {
             if (RealNow() >= level_.pauseEndsAt) {
-                Button* finish = level_.finishFromPause ? buttons_.Pressable("FinishLevel") : nullptr;
+                Button* finish = level_.finishFromPause ? buttons_.Pressable(op::kFinishLevel) : nullptr;
                 if (finish != nullptr) {
                     level_.finishPressed = true;
                     finish->Press();
-                } else if (Button* resume = buttons_.Pressable("PauseGame", "false")) {
+                } else if (Button* resume = buttons_.Pressable(op::kPauseGame, arg::kFalse)) {
                     resume->Press();
                 }
                 level_.paused = false;
@@ -367,7 +368,7 @@ private:
         }
         if (level_.pauseAt && now >= *level_.pauseAt) {
             level_.pauseAt.reset();
-            if (Button* pause = buttons_.Pressable("PauseGame", "true")) {
+            if (Button* pause = buttons_.Pressable(op::kPauseGame, arg::kTrue)) {
                 pause->Press();
                 level_.paused = true;
                 level_.pauseEndsAt = RealNow() + Uniform(0.5, 2.5);
@@ -402,7 +403,7 @@ private:
             return;
         }
         level_.endActionAt = RealNow() + MenuPause();
-        if (Button* close = buttons_.Pressable("CloseYouEarnedX3")) {
+        if (Button* close = buttons_.Pressable(op::kCloseYouEarnedX3)) {
             close->Press();
             level_.adPressed = false;
             level_.watchAd = false;
@@ -410,7 +411,7 @@ private:
         }
         if (level_.watchAd && !level_.adPressed) {
             level_.watchAd = false;
-            if (Button* ad = buttons_.Pressable("ViewX3Ad")) {
+            if (Button* ad = buttons_.Pressable(op::kViewX3Ad)) {
                 ad->Press();
                 level_.adPressed = true;
                 level_.adGiveUpAt = RealNow() + kAdPatience;
@@ -420,8 +421,8 @@ private:
         if (level_.adPressed && RealNow() < level_.adGiveUpAt) {
             return;  // the video is on; the tripled coins come after it
         }
-        Button* restart = buttons_.Pressable("RestartLevel");
-        Button* menu = buttons_.Pressable("GoToMenu");
+        Button* restart = buttons_.Pressable(op::kRestartLevel);
+        Button* menu = buttons_.Pressable(op::kGoToMenu);
         Button* choice = (restart != nullptr && (menu == nullptr || Chance(kRestartChance))) ? restart : menu;
         if (choice != nullptr) {
             choice->Press();
@@ -450,28 +451,28 @@ private:
         menu_.nextActionAt = RealNow() + MenuPause();
 
         // Whatever notice is up comes first, as it would for a player.
-        if (Button* rate = buttons_.Pressable("RateIt")) {
-            Button* later = buttons_.Pressable("RateLater");
+        if (Button* rate = buttons_.Pressable(op::kRateIt)) {
+            Button* later = buttons_.Pressable(op::kRateLater);
             (later == nullptr || Chance(kRateNowChance) ? rate : later)->Press();
             return;
         }
-        for (const char* dismiss : {"CloseInternetTab", "ExitRulesPan", "CancelReset"}) {
+        for (const char* dismiss : {op::kCloseInternetTab, op::kExitRulesPan, op::kCancelReset}) {
             if (Button* button = buttons_.Pressable(dismiss)) {
                 button->Press();
                 return;
             }
         }
-        if (Button* close = buttons_.Pressable("CloseShop")) {
+        if (Button* close = buttons_.Pressable(op::kCloseShop)) {
             ShopStep(scene, *close);
             return;
         }
-        if (Button* close = buttons_.Pressable("CloseSettings")) {
+        if (Button* close = buttons_.Pressable(op::kCloseSettings)) {
             SettingsStep(scene, *close);
             return;
         }
         if (menu_.wantShop && !menu_.shopVisited) {
             menu_.shopVisited = true;
-            if (Button* shop = buttons_.Pressable("Shop")) {
+            if (Button* shop = buttons_.Pressable(op::kShop)) {
                 shop->Press();
                 return;
             }
@@ -479,12 +480,12 @@ private:
         if (menu_.wantSettings && !menu_.settingsVisited) {
             menu_.settingsVisited = true;
             menu_.settingsActionsLeft = 2;
-            if (Button* settings = buttons_.Pressable("Settings")) {
+            if (Button* settings = buttons_.Pressable(op::kSettings)) {
                 settings->Press();
                 return;
             }
         }
-        if (Button* play = buttons_.Pressable("Play")) {
+        if (Button* play = buttons_.Pressable(op::kPlay)) {
             play->Press();
         }
     }

@@ -51,7 +51,7 @@ int RunHeadless(const CliOptions& options) {
     if (!host.RunLaunch(kLaunchScene, kMenuScene)) {
         const Scene* scene = host.engine().currentScene();
         std::cerr << "quietroom: the launch did not hand over to \"" << kMenuScene << "\" within "
-                  << HeadlessHost::kLaunchFrameLimit << " frames (scene now: \""
+                  << kLaunchFrameLimit << " frames (scene now: \""
                   << (scene != nullptr ? scene->name() : "") << "\")\n";
         return kExitFailure;
     }

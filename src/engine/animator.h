@@ -1,5 +1,5 @@
-// Animator: named boolean parameters that drive an object's animations ("Use", "Disturbed",
-// "WakeUp"). The game sets them; the desktop renderer reads them and moves the drawing.
+// Animator: named boolean parameters that drive an object's animations. The game names and sets
+// them; a host's renderer reads them and moves the drawing.
 // `changedAt` remembers when each parameter last changed, in game time, so a renderer can blend.
 #pragma once
 

@@ -54,6 +54,10 @@ public:
 
     // One log line to the platform's log sink.
     void Log(std::string_view line) const;
+    // The same, as a function to hand to code that logs but knows no engine (the save file's).
+    [[nodiscard]] std::function<void(std::string_view)> LogLines() const {
+        return [this](std::string_view line) { Log(line); };
+    }
 
     // Network reachability as the platform reports it now.
     [[nodiscard]] NetworkReachability Reachability() const;

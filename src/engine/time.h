@@ -4,6 +4,12 @@
 
 namespace qr {
 
+// The fixed frame the headless host always runs and the window runs for scripts and benchmarks.
+inline constexpr int kFixedFramesPerSecond = 60;
+inline constexpr float kFixedFrameSeconds = 1.0f / static_cast<float>(kFixedFramesPerSecond);
+// A launch that has not reached the menu after this many fixed frames is stuck (every host).
+inline constexpr int kLaunchFrameLimit = 600;
+
 struct Time {
     float deltaTime = 0.0f;          // this frame's game time: real frame time x timeScale
     float unscaledDeltaTime = 0.0f;  // this frame's real time

@@ -17,23 +17,13 @@ namespace qr {
 
 enum class ImageShape { Rect, Rounded, Circle };
 
-// Pictures the game draws itself (no files): the three coin pictures, a tick, a coin.
-namespace sprites {
-inline constexpr const char* kNone = "";
-inline constexpr const char* kSmallCoins = "small_coins";
-inline constexpr const char* kMedCoins = "med_coins";
-inline constexpr const char* kBigCoins = "big_coins";
-inline constexpr const char* kTick = "tick";
-inline constexpr const char* kCoin = "coin";
-}  // namespace sprites
-
 class Image : public Component {
 public:
     Image() = default;
     explicit Image(Color fill, ImageShape imageShape = ImageShape::Rect) : color(fill), shape(imageShape) {}
 
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
-    std::string sprite;  // one of `sprites`, or empty for a plain fill
+    std::string sprite;  // a picture the host draws by this name, or empty for a plain fill
     ImageShape shape = ImageShape::Rect;
 };
 

@@ -10,13 +10,14 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/text_format.h"
+#include "game/names.h"
 #include "level/ad_mob_rewarded.h"
 #include "level/end_level.h"
 #include "level/object_properties.h"
 #include "level/room_objects.h"
-#include "scenes/game.h"
-#include "scenes/room.h"
+#include "room/room.h"
 #include "state/save_file.h"
+#include "state/save_path.h"
 
 namespace qr {
 
@@ -38,7 +39,7 @@ void SetAnimatorBool(GameObject* object, const char* parameter, bool value) {
 void Main::Start() {
     alreadyEndedLevel = false;
     time().targetFrameRate = 60;
-    path = engine().platform().persistentDataPath + folder;
+    path = SavePath(engine().platform(), folder);
 
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
         PlaceButtonsOver(i);
@@ -100,7 +101,7 @@ void Main::UpdateScore() {
 }
 
 void Main::FurnitureRefresh() {
-    ShowFurnitureInUse(saveData->furnitureInUse, additiveFurniture, OldTV, OldLamp);
+    ShowInUse(saveData->furnitureInUse);
     if (FurnitureInUse(saveData->furnitureInUse, 4) && additiveFurniture[4] != nullptr) {
         // From here on the floor lamp is room object 0. The buttons were placed before the swap
         // and stay where the hanging lamp was shown.
@@ -194,7 +195,7 @@ void Main::fakeButClick(int ID) {
         EndLevel();
         return;
     }
-    SetAnimatorBool(Boss, "Disturbed", true);
+    SetAnimatorBool(Boss, anim::kDisturbed, true);
     livesLeft -= 1;
 }
 
@@ -224,10 +225,10 @@ void Main::EndLevel() {
     if (engine().Reachability() == NetworkReachability::NotReachable) {
         earnedCoins = earnedCoins / 4;
     }
-    SetAnimatorBool(Chair, "Use", false);
-    SetAnimatorBool(Boss, "WakeUp", true);
+    SetAnimatorBool(Chair, anim::kUse, false);
+    SetAnimatorBool(Boss, anim::kWakeUp, true);
     if (mainCamera != nullptr) {
-        SetAnimatorBool(&mainCamera->gameObject(), "Use", true);
+        SetAnimatorBool(&mainCamera->gameObject(), anim::kUse, true);
     }
     if (LevelEndPanel != nullptr) {
         LevelEndPanel->SetActive(true);
@@ -298,7 +299,7 @@ void Main::restartLevel() { engine().LoadScene(kMainScene); }
 void Main::RestartLevel() { engine().LoadScene(kMainScene); }
 
 void Main::SaveAll() {
-    qr::SaveAll(*saveData, path, [this](std::string_view line) { engine().Log(line); });
+    qr::SaveAll(*saveData, path, engine().LogLines());
 }
 
 // ---- The tripled-coins offer

@@ -18,7 +18,8 @@
 #include "engine/component.h"
 #include "engine/coroutine.h"
 #include "engine/ui.h"
-#include "scenes/room.h"
+#include "game/names.h"
+#include "room/room.h"
 #include "state/save_system.h"
 
 namespace qr {
@@ -30,7 +31,7 @@ class GameObject;
 class ObjectProperties;
 class endLevel;
 
-class Main : public Component {
+class Main : public Component, public SceneFurniture {
 public:
     // ---- The level's own state and what the scene sets, in this order.
     float timeForCoolDown = 3.0f;  // the scheduler's next wait, in seconds of game time
@@ -61,9 +62,6 @@ public:
     std::vector<AudioSource*> AllAudios;
     AudioSource* MusicSource = nullptr;
     std::string clickBut{"click"};
-    std::array<GameObject*, kFurnitureCount> additiveFurniture{};
-    GameObject* OldTV = nullptr;
-    GameObject* OldLamp = nullptr;
     std::array<GameObject*, kRoomObjectCount> ObjectsInScene{};
     std::array<Button*, kRoomObjectCount> buttons{};
     std::array<Button*, kRoomObjectCount> fakeButtons{};

@@ -5,6 +5,8 @@
 #include "engine/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/light.h"
+#include "game/names.h"
+#include "game/room_objects.h"
 
 namespace qr {
 
@@ -35,7 +37,7 @@ void StopSound(GameObject& o) {
 }
 void SetUse(GameObject& o, bool use) {
     if (auto* animator = o.GetComponent<Animator>()) {
-        animator->SetBool("Use", use);
+        animator->SetBool(anim::kUse, use);
     }
 }
 void UseOff(GameObject& o) { SetUse(o, false); }
@@ -63,18 +65,18 @@ void TelephoneDisturb(GameObject& o) {
 }
 
 constexpr std::array<RoomObjectRule, kRoomObjectCount> kRules = {{
-    {"OnClickLightN1", LampDisturb, LampRestore, nullptr},
-    {"OnClickLightN2", LightDisturb, LightRestore, nullptr},
-    {"OnClickShtora", UseOff, UseOn, nullptr},
-    {"OnClickVentilator", UseOff, UseOn, nullptr},
+    {kRoomObjects[0].response, LampDisturb, LampRestore, nullptr},
+    {kRoomObjects[1].response, LightDisturb, LightRestore, nullptr},
+    {kRoomObjects[2].response, UseOff, UseOn, nullptr},
+    {kRoomObjects[3].response, UseOff, UseOn, nullptr},
     // The telephone stops ringing at once but picks its animation up only after its timer is reset.
-    {"OnClickTelefon", TelephoneDisturb, StopSound, UseOn},
-    {"OnClickKreslo", UseOff, UseOn, nullptr},
+    {kRoomObjects[4].response, TelephoneDisturb, StopSound, UseOn},
+    {kRoomObjects[5].response, UseOff, UseOn, nullptr},
     // The television hums while all is well: the disturbance is the silence.
-    {"OnClickTV", StopSound, PlaySound, nullptr},
+    {kRoomObjects[6].response, StopSound, PlaySound, nullptr},
     // The food shows only its button; answering it plays the munch.
-    {"OnClickFood", Nothing, PlaySound, nullptr},
-    {"OnClickMed", PlaySound, PlaySound, nullptr},
+    {kRoomObjects[7].response, Nothing, PlaySound, nullptr},
+    {kRoomObjects[8].response, PlaySound, PlaySound, nullptr},
 }};
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "scenes/room.h"
+#include "game/room_objects.h"
 
 namespace qr {
 

@@ -4,10 +4,9 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "game/names.h"
 #include "menu/shop.h"
-#include "scenes/game.h"
-#include "scenes/room.h"
-#include "settings/settings.h"
+#include "room/room.h"
 
 namespace qr {
 
@@ -27,7 +26,7 @@ void Menu::StartRepeat() {
 }
 
 void Menu::FurnitureRefresh() {
-    ShowFurnitureInUse(saveData->furnitureInUse, additiveFurniture, OldTV, OldLamp);
+    ShowInUse(saveData->furnitureInUse);
 }
 
 void Menu::CloseInternetTab() { SetShown(NoInternetTab, false); }
@@ -54,8 +53,8 @@ void Menu::Shop() {
 
 void Menu::Settings() {
     SetShown(SettingsPan, true);
-    if (auto* settings = gameObject().GetComponent<qr::Settings>()) {
-        settings->UpdateSettings();
+    if (fillSettings) {
+        fillSettings();
     }
 }
 

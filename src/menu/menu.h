@@ -9,31 +9,32 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "engine/component.h"
 #include "engine/ui.h"
+#include "room/room.h"
 #include "state/save_system.h"
 
 namespace qr {
 
 class GameObject;
 class Shop;
-class Settings;
 
-class Menu : public Component {
+class Menu : public Component, public SceneFurniture {
 public:
     // ---- Set by the scene.
     Text* Coins = nullptr;
     GameObject* SettingsPan = nullptr;
     GameObject* ShopPan = nullptr;
     SaveSystem* saveData = nullptr;
-    std::array<GameObject*, kFurnitureCount> additiveFurniture{};
-    GameObject* OldTV = nullptr;
-    GameObject* OldLamp = nullptr;
     GameObject* NoInternetTab = nullptr;
     GameObject* RulesPan = nullptr;
     GameObject* ResetConfirmPan = nullptr;  // "really reset?" in front of RestartSavings
     qr::Shop* shop = nullptr;
+    // Fills the settings panel from the record as it opens (Settings::UpdateSettings). The scene
+    // wires it, so the menu needs to know nothing of the settings panel.
+    std::function<void()> fillSettings;
 
     // Each menu start, after the record is reloaded. Saves nothing.
     void StartRepeat();

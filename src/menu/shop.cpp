@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "menu/menu.h"
+#include "state/save_path.h"
 
 namespace qr {
 
@@ -28,15 +29,10 @@ std::optional<int> PriceOf(const GameObject* priceTag) {
 
 void Shop::Log(const std::string& line) const { engine().Log(line); }
 
-LogFn Shop::Logger() const {
-    const Engine* e = &engine();
-    return [e](std::string_view line) { e->Log(line); };
-}
-
 // ---- Set-up and panel
 
 void Shop::StartRepeat() {
-    path = engine().platform().persistentDataPath + folder;
+    path = SavePath(engine().platform(), folder);
     SetShown(ShopPan, true);
     ApplyRecordColors();
     FirstRunSetUp();
@@ -141,7 +137,7 @@ void Shop::UpdateCoins() {
 
 void Shop::SaveToFile() {
     ApplyMaterials();
-    SaveToFileIfExists(*saveData, path, Logger());
+    SaveToFileIfExists(*saveData, path, engine().LogLines());
 }
 
 // ---- Furniture

@@ -25,6 +25,7 @@
 #include "engine/material.h"
 #include "engine/ui.h"
 #include "menu/shop_categories.h"
+#include "room/room.h"
 #include "state/save_file.h"
 #include "state/save_system.h"
 
@@ -32,7 +33,7 @@ namespace qr {
 
 class GameObject;
 
-class Shop : public Component {
+class Shop : public Component, public SceneFurniture {
 public:
     // One colour category's part of the shop panel, by slot: the tick shown on the selected slot
     // and the price tag shown while the slot is not bought. `material` is the category's shared
@@ -45,9 +46,6 @@ public:
 
     // ---- Set by the scene.
     SaveSystem* saveData = nullptr;
-    std::array<GameObject*, kFurnitureCount> additiveFurniture{};
-    GameObject* OldTV = nullptr;
-    GameObject* OldLamp = nullptr;
     Text* CoinsText = nullptr;
     GameObject* ShopPan = nullptr;
     GameObject* CantBuyItem = nullptr;
@@ -119,7 +117,6 @@ private:
     void FirstRunSetUp();
     void ShowFurnitureReplacement(int ID, bool itemShown);
     void Log(const std::string& line) const;
-    [[nodiscard]] LogFn Logger() const;
 };
 
 // The sixteen operations by shop row, for the scene's buttons and the first-run set-up.

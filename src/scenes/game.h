@@ -6,13 +6,10 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/names.h"
 #include "state/save_system.h"
 
 namespace qr {
-
-inline constexpr const char* kLaunchScene = "Launch";
-inline constexpr const char* kMenuScene = "Menu";
-inline constexpr const char* kMainScene = "Main";
 
 // Configuration the scenes are built with (what a scene editor would hold as settings).
 struct GameSettings {

@@ -18,13 +18,14 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/names.h"
+#include "game/room_objects.h"
 #include "level/ad_mob_rewarded.h"
 #include "level/end_level.h"
 #include "level/main.h"
 #include "level/object_properties.h"
-#include "level/room_objects.h"
+#include "room/room.h"
 #include "scenes/game.h"
-#include "scenes/room.h"
 
 namespace qr {
 
@@ -116,7 +117,7 @@ void BuildDecoys(Scene& scene, const Room& room, const Camera& camera, Main& mai
         button.style = ButtonStyle::Invisible;
         const int id = static_cast<int>(i);
         Main* m = &main;
-        button.Bind("fakeButClick", std::to_string(i), [m, id] { m->fakeButClick(id); });
+        button.Bind(op::kDecoy, kRoomObjects[i].decoyArg, [m, id] { m->fakeButClick(id); });
         main.fakeButtons[i] = &button;
     }
 }
@@ -124,7 +125,6 @@ void BuildDecoys(Scene& scene, const Room& room, const Camera& camera, Main& mai
 // The response buttons: a round button in the player's button colour with a ringed inner disc,
 // hidden until its room object is disturbed.
 void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, Main& main, const SaveSystem& record) {
-    const auto& rules = RoomObjectRules();
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
         const Vec3 at = camera.WorldToScreenPoint(room.objects[i]->worldPosition());
         const Vec2 center{at.x, at.y};
@@ -138,7 +138,7 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
         button.style = ButtonStyle::Round;
         Main* m = &main;
         const Response response = kResponses[i];
-        button.Bind(std::string(rules[i].response), "", [m, response] { (m->*response)(); });
+        button.Bind(kRoomObjects[i].response, "", [m, response] { (m->*response)(); });
         object.SetActive(false);
         main.buttons[i] = &button;
 
@@ -166,7 +166,7 @@ void BuildScoreBar(Scene& scene, Main& main) {
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
     Main* m = &main;
     MakeButton(scene, "PauseButton", &scoreObject, Rect{{478.0f, 44.0f}, {100.0f, 56.0f}}, kButtonColor, "Pause", 22.0f,
-               "PauseGame", "true", [m] { m->PauseGame(true); });
+               op::kPauseGame, arg::kTrue, [m] { m->PauseGame(true); });
 }
 
 void BuildPausePanel(Scene& scene, Main& main) {
@@ -176,10 +176,10 @@ void BuildPausePanel(Scene& scene, Main& main) {
     MakeLabel(scene, "PauseTitle", &card, Rect{{270.0f, 365.0f}, {340.0f, 50.0f}}, "Paused", 36.0f);
     MakeLabel(scene, "PauseHint", &card, Rect{{270.0f, 410.0f}, {360.0f, 30.0f}}, "The boss is still asleep.", 20.0f);
     Main* m = &main;
-    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, 66.0f}}, kPlayColor, "Resume", 30.0f, "PauseGame",
-               "false", [m] { m->PauseGame(false); });
+    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, 66.0f}}, kPlayColor, "Resume", 30.0f, op::kPauseGame,
+               arg::kFalse, [m] { m->PauseGame(false); });
     MakeButton(scene, "FinishButton", &card, Rect{{270.0f, 575.0f}, {260.0f, 58.0f}}, kQuietColor, "Finish level", 24.0f,
-               "FinishLevel", "", [m] { m->FinishLevel(); });
+               op::kFinishLevel, "", [m] { m->FinishLevel(); });
 }
 
 void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
@@ -209,10 +209,10 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
 
     Main* m = &main;
     main.x3But = &MakeButton(scene, "x3But", &card, Rect{{270.0f, 566.0f}, {340.0f, 72.0f}}, kGoldColor,
-                             "Watch a video: x3 coins", 24.0f, "ViewX3Ad", "", [m] { m->ViewX3Ad(); });
+                             "Watch a video: x3 coins", 24.0f, op::kViewX3Ad, "", [m] { m->ViewX3Ad(); });
     MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 672.0f}, {190.0f, 64.0f}}, kPlayColor, "Play again", 26.0f,
-               "RestartLevel", "", [m] { m->RestartLevel(); });
-    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 672.0f}, {190.0f, 64.0f}}, kButtonColor, "Menu", 26.0f, "GoToMenu", "",
+               op::kRestartLevel, "", [m] { m->RestartLevel(); });
+    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 672.0f}, {190.0f, 64.0f}}, kButtonColor, "Menu", 26.0f, op::kGoToMenu, "",
                [m] { m->GoToMenu(); });
 }
 
@@ -230,7 +230,7 @@ void BuildTripledCoinsPanel(Scene& scene, Main& main, endLevel& end) {
     MakeLabel(scene, "X3Caption", &card, Rect{{270.0f, 505.0f}, {360.0f, 30.0f}}, "coins this level, tripled", 20.0f);
     Main* m = &main;
     MakeButton(scene, "X3Close", &card, Rect{{270.0f, 585.0f}, {220.0f, 62.0f}}, kPlayColor, "Great!", 28.0f,
-               "CloseYouEarnedX3", "", [m] { m->CloseYouEarnedX3(); });
+               op::kCloseYouEarnedX3, "", [m] { m->CloseYouEarnedX3(); });
 }
 
 }  // namespace

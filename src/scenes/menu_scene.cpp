@@ -19,11 +19,12 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/names.h"
 #include "menu/menu.h"
 #include "menu/shop.h"
 #include "menu/shop_categories.h"
+#include "room/room.h"
 #include "scenes/game.h"
-#include "scenes/room.h"
 #include "settings/rate_the_app.h"
 #include "settings/settings.h"
 
@@ -181,15 +182,15 @@ void BuildMainScreen(Scene& scene, const Controller& c) {
 
     Menu* menu = c.menu;
     MakeButton(scene, "RulesButton", &screen, Rect{{66.0f, 44.0f}, {108.0f, 52.0f}}, kButtonColor, "Rules", 22.0f,
-               "ShowRulesAgain", "", [menu] { menu->ShowRulesAgain(); });
+               op::kShowRulesAgain, "", [menu] { menu->ShowRulesAgain(); });
     MakeButton(scene, "SettingsButton", &screen, Rect{{474.0f, 44.0f}, {120.0f, 52.0f}}, kButtonColor, "Settings",
-               22.0f, "Settings", "", [menu] { menu->Settings(); });
-    MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 760.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f, "Play",
+               22.0f, op::kSettings, "", [menu] { menu->Settings(); });
+    MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 760.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f, op::kPlay,
                "", [menu] { menu->Play(); });
     MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 862.0f}, {240.0f, 72.0f}}, kButtonColor, "Shop", 32.0f,
-               "Shop", "", [menu] { menu->Shop(); });
+               op::kShop, "", [menu] { menu->Shop(); });
     MakeButton(scene, "ResetButton", &screen, Rect{{270.0f, 932.0f}, {180.0f, 40.0f}}, kQuietColor, "Reset progress",
-               18.0f, "ResetProgress", "", [menu] { menu->ResetProgress(); });
+               18.0f, op::kResetProgress, "", [menu] { menu->ResetProgress(); });
 }
 
 void BuildRulesPanel(Scene& scene, const Controller& c) {
@@ -214,7 +215,7 @@ void BuildRulesPanel(Scene& scene, const Controller& c) {
     }
     Menu* menu = c.menu;
     MakeButton(scene, "RulesOk", &panel, Rect{{270.0f, 730.0f}, {220.0f, 70.0f}}, kPlayColor, "Got it", 30.0f,
-               "ExitRulesPan", "", [menu] { menu->ExitRulesPan(); });
+               op::kExitRulesPan, "", [menu] { menu->ExitRulesPan(); });
 }
 
 void BuildNoInternetTab(Scene& scene, const Controller& c) {
@@ -229,7 +230,7 @@ void BuildNoInternetTab(Scene& scene, const Controller& c) {
               20.0f);
     Menu* menu = c.menu;
     MakeButton(scene, "NoInternetOk", &tab, Rect{{270.0f, 560.0f}, {160.0f, 60.0f}}, kButtonColor, "OK", 28.0f,
-               "CloseInternetTab", "", [menu] { menu->CloseInternetTab(); });
+               op::kCloseInternetTab, "", [menu] { menu->CloseInternetTab(); });
 }
 
 void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
@@ -246,7 +247,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     shop->CoinsText =
         &MakeLabel(scene, "ShopCoins", &panel, Rect{{292.0f, 274.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
     MakeButton(scene, "ShopClose", &panel, Rect{{478.0f, 274.0f}, {104.0f, 40.0f}}, kButtonColor, "Close", 22.0f,
-               "CloseShop", "", [shop] { shop->CloseShop(); });
+               op::kCloseShop, "", [shop] { shop->CloseShop(); });
 
     // Furniture: one row of six buttons, label on top, price tag below; the tick in the corner.
     for (std::size_t i = 0; i < kFurnitureCount; ++i) {
@@ -255,7 +256,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         GameObject& button = MakeObject(scene, "Furniture" + std::to_string(i), &panel, Rect{{x, y}, {84.0f, 74.0f}});
         button.AddComponent<Image>(kFurnitureButtonColor, ImageShape::Rounded);
         const int id = static_cast<int>(i);
-        button.AddComponent<Button>().Bind("Furniture", std::to_string(i), [shop, id] { shop->Furniture(id); });
+        button.AddComponent<Button>().Bind(op::kFurniture, std::to_string(i), [shop, id] { shop->Furniture(id); });
         MakeLabel(scene, button.name() + "Label", &button, Rect{{x, y - 17.0f}, {82.0f, 26.0f}}, kFurnitureGoods[i].label,
                   14.0f);
         shop->furnitureTick[i] = &MakeTick(scene, button, Rect{{x + 28.0f, y + 14.0f}, {22.0f, 22.0f}});
@@ -378,7 +379,7 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
     }
 
     MakeButton(scene, "SettingsClose", &panel, Rect{{270.0f, 730.0f}, {220.0f, 64.0f}}, kButtonColor, "Close", 28.0f,
-               "CloseSettings", "", [settings] { settings->CloseSettings(); });
+               op::kCloseSettings, "", [settings] { settings->CloseSettings(); });
 }
 
 void BuildResetConfirmation(Scene& scene, const Controller& c) {
@@ -393,9 +394,9 @@ void BuildResetConfirmation(Scene& scene, const Controller& c) {
     MakeLabel(scene, "ResetLine1", &panel, Rect{{270.0f, 472.0f}, {420.0f, 32.0f}}, "bought so far will be lost.", 20.0f);
     Menu* menu = c.menu;
     MakeButton(scene, "ResetYes", &panel, Rect{{170.0f, 560.0f}, {170.0f, 64.0f}}, kDangerColor, "Reset", 26.0f,
-               "RestartSavings", "", [menu] { menu->ConfirmReset(); });
+               op::kRestartSavings, "", [menu] { menu->ConfirmReset(); });
     MakeButton(scene, "ResetNo", &panel, Rect{{370.0f, 560.0f}, {170.0f, 64.0f}}, kButtonColor, "Cancel", 26.0f,
-               "CancelReset", "", [menu] { menu->CancelReset(); });
+               op::kCancelReset, "", [menu] { menu->CancelReset(); });
 }
 
 void BuildRatePrompt(Scene& scene, GameContext& context, const Controller& c) {
@@ -413,10 +414,10 @@ void BuildRatePrompt(Scene& scene, GameContext& context, const Controller& c) {
     MakeLabel(scene, "RateLine0", &panel, Rect{{270.0f, 425.0f}, {430.0f, 32.0f}}, "Rate it in the store", 20.0f);
     MakeLabel(scene, "RateLine1", &panel, Rect{{270.0f, 457.0f}, {430.0f, 32.0f}}, "and get 2000 coins.", 20.0f);
     RateTheApp* prompt = &rate;
-    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 535.0f}, {260.0f, 64.0f}}, kPlayColor, "Rate now", 28.0f, "RateIt",
+    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 535.0f}, {260.0f, 64.0f}}, kPlayColor, "Rate now", 28.0f, op::kRateIt,
                "", [prompt] { prompt->RateIt(); });
     MakeButton(scene, "RateLaterButton", &panel, Rect{{270.0f, 608.0f}, {200.0f, 50.0f}}, kQuietColor, "Later", 22.0f,
-               "RateLater", "", [prompt] { prompt->RateLater(); });
+               op::kRateLater, "", [prompt] { prompt->RateLater(); });
 }
 
 }  // namespace
@@ -443,6 +444,8 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     c.settings->folder = context.settings.folder;
     c.settings->ColorsAvailable = kThemeColors;
     c.settings->menu = c.menu;
+    Settings* settings = c.settings;
+    c.menu->fillSettings = [settings] { settings->UpdateSettings(); };
 
     BuildMainScreen(scene, c);
     BuildShopPanel(scene, c, room);

@@ -4,17 +4,13 @@
 #include "engine/game_object.h"
 #include "menu/menu.h"
 #include "menu/shop.h"
+#include "state/save_path.h"
 
 namespace qr {
 
-LogFn Settings::Logger() const {
-    const Engine* e = &engine();
-    return [e](std::string_view line) { e->Log(line); };
-}
-
 void Settings::Start() {
-    path = engine().platform().persistentDataPath + folder;
-    MenuLoad(*saveData, path, ColorsAvailable[kDefaultTheme], Logger());
+    path = SavePath(engine().platform(), folder);
+    MenuLoad(*saveData, path, ColorsAvailable[kDefaultTheme], engine().LogLines());
 
     Menu* theMenu = menu != nullptr ? menu : gameObject().GetComponent<Menu>();
     if (theMenu != nullptr) {
@@ -103,7 +99,7 @@ void Settings::CloseSettings() {
     saveData->music = MusicSlider->value();
     saveData->sound = SoundSlider->value();
     saveData->colorResult = colorResult;
-    if (!SaveOrCreateEmpty(*saveData, path, Logger())) {
+    if (!SaveOrCreateEmpty(*saveData, path, engine().LogLines())) {
         StartCoroutine(delay());
     }
     if (MusicSource != nullptr) {

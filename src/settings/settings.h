@@ -78,7 +78,6 @@ private:
     void FillSlidersAndLabels();
     void EnableOutline(int index);
     void DisableOutlines();
-    [[nodiscard]] LogFn Logger() const;
 };
 
 // A volume as the panel shows it: at least one digit before the point and exactly two after.

@@ -1,8 +1,9 @@
 #include "state/on_app_launch.h"
 
 #include "engine/engine.h"
-#include "scenes/game.h"
+#include "game/names.h"
 #include "state/save_file.h"
+#include "state/save_path.h"
 
 namespace qr {
 
@@ -32,7 +33,7 @@ void OnAppLaunch::SaveToFile() {
 
 void OnAppLaunch::ResolvePath() {
     // The platform's data directory ends with its separator; folder is appended as it is.
-    path = engine().platform().persistentDataPath + folder;
+    path = SavePath(engine().platform(), folder);
 }
 
 void OnAppLaunch::Load() {

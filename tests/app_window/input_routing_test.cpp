@@ -103,8 +103,8 @@ TEST_F(InputRoutingTest, NumberKeyPressesTheResponseWhenShownElseTheDecoy) {
     Load([this](Scene& s) {
         for (int i = 0; i < 9; ++i) {
             const Vec2 at{60.0f * static_cast<float>(i) + 30.0f, 400.0f};
-            AddButton(s, kDecoyOperation, std::to_string(i), at, {50, 50}, ButtonStyle::Invisible);
-            AddButton(s, kRoomObjectOperations[static_cast<std::size_t>(i)], "", at, {50, 50}, ButtonStyle::Round)
+            AddButton(s, op::kDecoy, std::to_string(i), at, {50, 50}, ButtonStyle::Invisible);
+            AddButton(s, kRoomObjects[static_cast<std::size_t>(i)].response, "", at, {50, 50}, ButtonStyle::Round)
                 .gameObject()
                 .SetActive(false);
         }
@@ -116,9 +116,9 @@ TEST_F(InputRoutingTest, NumberKeyPressesTheResponseWhenShownElseTheDecoy) {
         EXPECT_EQ(pressed, std::vector<std::string>{"fakeButClick " + std::to_string(i)});
 
         pressed.clear();
-        FindButton(scene(), kRoomObjectOperations[static_cast<std::size_t>(i)], "")->gameObject().SetActive(true);
+        FindButton(scene(), kRoomObjects[static_cast<std::size_t>(i)].response, "")->gameObject().SetActive(true);
         EXPECT_TRUE(PressRoomObject(scene(), i));
-        EXPECT_EQ(pressed, std::vector<std::string>{kRoomObjectOperations[static_cast<std::size_t>(i)]});
+        EXPECT_EQ(pressed, std::vector<std::string>{kRoomObjects[static_cast<std::size_t>(i)].response});
     }
     EXPECT_FALSE(PressRoomObject(scene(), 9));
     EXPECT_FALSE(PressRoomObject(scene(), -1));

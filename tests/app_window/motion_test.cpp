@@ -13,6 +13,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
+#include "game/motion.h"
 
 namespace qr::desktop {
 namespace {
@@ -40,7 +41,7 @@ protected:
         object.transform.localPosition = at;
         GameObject& drawing = s.CreateObject("Drawing", &object);
         MeshRenderer& mesh = drawing.AddComponent<MeshRenderer>(Shape::Box, size, nullptr);
-        mesh.motion = motion;
+        mesh.motion = MotionTag(motion);
         mesh.color = Color{0.5f, 0.5f, 0.5f, 1.0f};
         return mesh;
     }

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "engine/headless/headless_platform.h"
+#include "engine/time.h"
 
 namespace qr::desktop {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = kFixedFrameSeconds;
 
 class RewardedVideoTest : public ::testing::Test {
 protected:

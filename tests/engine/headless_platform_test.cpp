@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "engine/headless/headless_platform.h"
+#include "engine/time.h"
 
 namespace qr::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = kFixedFrameSeconds;
 
 // One ad with every event written down as a line, tagged with the poll it came in.
 class AdWatch {

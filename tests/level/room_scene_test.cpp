@@ -8,7 +8,7 @@
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "level_fixture.h"
-#include "scenes/room.h"
+#include "room/room.h"
 
 namespace qr::test {
 namespace {

@@ -1,7 +1,7 @@
 // The menu scene as data: every binding a player (or a script) presses is there, every colour
 // slot carries its tick and its price, and the whole UI fits the reference screen.
 #include "menu/menu_fixture.h"
-#include "scenes/room.h"
+#include "room/room.h"
 
 namespace qr::test {
 namespace {

@@ -17,7 +17,7 @@
 
 namespace qr::test {
 
-inline constexpr float kFrame = 1.0f / 60.0f;
+inline constexpr float kFrame = kFixedFrameSeconds;
 
 class GameHarness {
 public:

@@ -48,12 +48,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultWidth = 540;
 constexpr int kDefaultHeight = 960;
-constexpr float kFixedStep = 1.0f / 60.0f;
 // A real frame longer than this (a window dragged, a stall) counts as this much game time, so
 // the level does not jump ahead while nobody could see it.
 constexpr float kLongestFrame = 0.1f;
-// Frames a scripted or benchmark launch may take to reach the menu before it counts as stuck.
-constexpr int kLaunchFrameLimit = 600;
 
 void Complain(const std::string& what) { std::cerr << "quietroom: " << what << std::endl; }
 
@@ -490,18 +487,18 @@ void DesktopGame::BenchBot() {
         return;
     }
     if (s->name() == kMenuScene) {
-        if (Button* play = FindButton(*s, "Play", ""); play != nullptr) {
+        if (Button* play = FindButton(*s, op::kPlay, ""); play != nullptr) {
             play->Press();
         }
         return;
     }
-    for (const char* op : kRoomObjectOperations) {
-        if (Button* b = FindButton(*s, op, ""); b != nullptr && b->IsPressable()) {
+    for (const RoomObjectName& object : kRoomObjects) {
+        if (Button* b = FindButton(*s, object.response, ""); b != nullptr && b->IsPressable()) {
             b->Press();
         }
     }
-    for (const char* op : {"RestartLevel", "restartLevel"}) {
-        if (Button* b = FindButton(*s, op, ""); b != nullptr && b->IsPressable()) {
+    for (const char* operation : {op::kRestartLevel, op::kRestartLevelLower}) {
+        if (Button* b = FindButton(*s, operation, ""); b != nullptr && b->IsPressable()) {
             b->Press();
             break;
         }
@@ -578,7 +575,7 @@ int DesktopGame::Run() {
         const Clock::time_point now = Clock::now();
         const float real = std::chrono::duration<float>(now - last).count();
         last = now;
-        const float dt = fixedStep ? kFixedStep : std::clamp(real, 0.0f, kLongestFrame);
+        const float dt = fixedStep ? kFixedFrameSeconds : std::clamp(real, 0.0f, kLongestFrame);
         engine_.Frame(dt);
         sound_.Sync(scene(), sceneGeneration_, audio_);
         DrawFrame(engine_.time().deltaTime);

@@ -63,22 +63,22 @@ bool OnImGuiControl(const Scene& scene, Vec2 point) {
 }
 
 bool PressRoomObject(const Scene& scene, int index) {
-    if (index < 0 || index >= static_cast<int>(kRoomObjectOperations.size())) {
+    if (index < 0 || index >= static_cast<int>(kRoomObjects.size())) {
         return false;
     }
-    Button* response = FindButton(scene, kRoomObjectOperations[static_cast<std::size_t>(index)], "");
+    Button* response = FindButton(scene, kRoomObjects[static_cast<std::size_t>(index)].response, "");
     if (PressIfPressable(response)) {
         return true;
     }
-    return PressIfPressable(FindButton(scene, kDecoyOperation, std::to_string(index)));
+    return PressIfPressable(FindButton(scene, op::kDecoy, kRoomObjects[static_cast<std::size_t>(index)].decoyArg));
 }
 
 bool PressEscape(const Scene& scene) {
     // A paused level shows its resume button; a running one its pause button.
-    if (PressIfPressable(FindButton(scene, "PauseGame", "false"))) {
+    if (PressIfPressable(FindButton(scene, op::kPauseGame, arg::kFalse))) {
         return true;
     }
-    if (PressIfPressable(FindButton(scene, "PauseGame", "true"))) {
+    if (PressIfPressable(FindButton(scene, op::kPauseGame, arg::kTrue))) {
         return true;
     }
     Button* topmost = nullptr;

@@ -11,19 +11,14 @@
 #include "engine/scene.h"
 #include "engine/types.h"
 #include "engine/ui.h"
+#include "game/names.h"
+#include "game/room_objects.h"
 
 namespace qr::desktop {
 
-// The response operations of the nine room objects, by room-object index.
-inline constexpr std::array<const char*, 9> kRoomObjectOperations{
-    "OnClickLightN1", "OnClickLightN2", "OnClickShtora", "OnClickVentilator", "OnClickTelefon",
-    "OnClickKreslo",  "OnClickTV",      "OnClickFood",   "OnClickMed",
-};
-inline constexpr const char* kDecoyOperation = "fakeButClick";
-
 // The menu's close operations, which Escape tries (the topmost pressable one is pressed).
 inline constexpr std::array<const char*, 6> kMenuCloseOperations{
-    "CloseShop", "CloseSettings", "ExitRulesPan", "CloseInternetTab", "RateLater", "CancelReset",
+    op::kCloseShop, op::kCloseSettings, op::kExitRulesPan, op::kCloseInternetTab, op::kRateLater, op::kCancelReset,
 };
 
 // Whether a shown object at that point takes the tap, by its drawing: a round button by its

@@ -9,6 +9,8 @@
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/light.h"
+#include "game/motion.h"
+#include "game/names.h"
 
 namespace qr::desktop {
 
@@ -47,10 +49,10 @@ Vec3 DriverPosition(const Component* driver, const MeshRenderer& mesh) {
 }  // namespace
 
 bool UseOrResting(const Animator* animator) {
-    if (animator == nullptr || animator->ChangedAt("Use") < 0.0) {
+    if (animator == nullptr || animator->ChangedAt(anim::kUse) < 0.0) {
         return true;
     }
-    return animator->GetBool("Use");
+    return animator->GetBool(anim::kUse);
 }
 
 Mat4 RestingModel(const MeshRenderer& mesh) {
@@ -123,7 +125,7 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
     const GameObject& object = mesh.gameObject();
     const float t = static_cast<float>(time_);
 
-    switch (mesh.motion) {
+    switch (MotionOf(mesh.motion)) {
     case Motion::None:
         break;
 
@@ -175,7 +177,7 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
     case Motion::Curtain: {
         // Open while "Use" is true: the cloth gathers towards its outer edge.
         const Animator* animator = FindDriver<Animator>(object);
-        const float open = Blend(animator, "Use", UseOrResting(animator), 0.6f);
+        const float open = Blend(animator, anim::kUse, UseOrResting(animator), 0.6f);
         const Vec3 c = Center(mesh);
         const float width = mesh.size.x * object.transform.localScale.x;
         const Vec3 middle = DriverPosition(animator, mesh);
@@ -190,7 +192,7 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
     case Motion::Armchair: {
         // Tips back about its base while "Use" is false.
         const Animator* animator = FindDriver<Animator>(object);
-        const float upright = Blend(animator, "Use", UseOrResting(animator), 0.5f);
+        const float upright = Blend(animator, anim::kUse, UseOrResting(animator), 0.5f);
         Vec3 pivot = DriverPosition(animator, mesh);
         Vec3 low;
         Vec3 high;
@@ -245,14 +247,14 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
         if (animator != nullptr && SubtreeBounds(animator->gameObject(), low, high)) {
             base = {(low.x + high.x) * 0.5f, low.y, (low.z + high.z) * 0.5f};
         }
-        const float awake = Blend(animator, "WakeUp", false, 1.2f);
+        const float awake = Blend(animator, anim::kWakeUp, false, 1.2f);
         // Asleep: slow breathing, the whole body rising and falling a little.
         const float breath = (1.0f - awake) * 0.025f * std::sin(kTwoPi * 0.28f * t);
         Mat4 m = Multiply(Translation(base), Multiply(Scaling({1.0f, 1.0f + breath, 1.0f}), Translation(base * -1.0f)));
         // Disturbed: a startled twitch each time the game sets the parameter.
         if (animator != nullptr) {
-            const int sets = animator->SetCount("Disturbed");
-            if (s.disturbedSets >= 0 && sets != s.disturbedSets && animator->GetBool("Disturbed")) {
+            const int sets = animator->SetCount(anim::kDisturbed);
+            if (s.disturbedSets >= 0 && sets != s.disturbedSets && animator->GetBool(anim::kDisturbed)) {
                 s.twitchStart = time_;
             }
             s.disturbedSets = sets;
@@ -273,7 +275,7 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
     case Motion::Chair: {
         // Turns away when "Use" goes false (the boss gets up at the level's end).
         const Animator* animator = FindDriver<Animator>(object);
-        const float facing = Blend(animator, "Use", UseOrResting(animator), 0.8f);
+        const float facing = Blend(animator, anim::kUse, UseOrResting(animator), 0.8f);
         pose.model = Multiply(RotationAbout(DriverPosition(animator, mesh), {0.0f, 1.0f, 0.0f}, 60.0f * (1.0f - facing)), pose.model);
         break;
     }
@@ -283,7 +285,7 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
 
 Mat4 MotionPoser::ViewOf(const Camera& camera, bool allowMove) const {
     const Animator* animator = camera.gameObject().GetComponent<Animator>();
-    const float move = allowMove ? Blend(animator, "Use", false, 1.5f) : 0.0f;
+    const float move = allowMove ? Blend(animator, anim::kUse, false, 1.5f) : 0.0f;
     if (move <= 0.0f) {
         return camera.View();
     }

@@ -12,6 +12,7 @@
 
 #include "engine/game_object.h"
 #include "engine/ui.h"
+#include "game/names.h"
 
 namespace qr::desktop {
 

@@ -14,14 +14,13 @@
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/headless/script.h"
+#include "engine/time.h"
 
 namespace qr {
 
 class HeadlessHost {
 public:
-    static constexpr float kFrameSeconds = 1.0f / 60.0f;
-    // A launch that has not reached the menu after this many frames is stuck.
-    static constexpr int kLaunchFrameLimit = 600;
+    static constexpr float kFrameSeconds = kFixedFrameSeconds;
     // Log lines kept in memory on long runs; every line still goes to the stream.
     static constexpr std::size_t kLogKeepLimit = 10000;
 

@@ -12,11 +12,10 @@
 #include "engine/engine.h"
 #include "engine/material.h"
 #include "engine/scene.h"
+#include "game/room_objects.h"
 #include "state/save_system.h"
 
 namespace qr {
-
-inline constexpr std::size_t kRoomObjectCount = 9;
 
 // Where the main camera stands and what it looks at: from just inside the front of the room, so
 // the portrait screen holds the ceiling fan and lamp at the top, the boss in the middle and the
@@ -59,5 +58,17 @@ struct Room {
 // while item 4 is. It never shows the standard objects: they are shown when the scene loads.
 void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items,
                         GameObject* oldTV, GameObject* oldLamp);
+
+// The furniture fields the scene sets on every component that shows or hides furniture (the
+// level controller, the menu and the shop), under the names they have on each of them.
+struct SceneFurniture {
+    std::array<GameObject*, kFurnitureCount> additiveFurniture{};
+    GameObject* OldTV = nullptr;
+    GameObject* OldLamp = nullptr;
+
+    void ShowInUse(const std::vector<bool>& inUse) const {
+        ShowFurnitureInUse(inUse, additiveFurniture, OldTV, OldLamp);
+    }
+};
 
 }  // namespace qr

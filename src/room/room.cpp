@@ -6,7 +6,7 @@
 // Layout (metres): x from -2 (left wall) to 2 (right wall), y from 0 (floor) to 3 (ceiling),
 // z from -3 (back wall) towards the camera. The camera stands at the front, a little above eye
 // height, and looks slightly down so the portrait screen holds ceiling, back wall and floor.
-#include "scenes/room.h"
+#include "room/room.h"
 
 #include <string>
 
@@ -15,6 +15,8 @@
 #include "engine/audio_source.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
+#include "game/names.h"
+#include "game/motion.h"
 
 namespace qr {
 
@@ -94,7 +96,7 @@ private:
                               Motion motion = Motion::None) {
         MeshRenderer& mesh = object.AddComponent<MeshRenderer>(shape, size, material);
         mesh.offset = offset;
-        mesh.motion = motion;
+        mesh.motion = MotionTag(motion);
         return mesh;
     }
     static MeshRenderer& Part(GameObject& object, Shape shape, Vec3 offset, Vec3 size, Color color,
@@ -144,8 +146,8 @@ void RoomBuilder::Window(GameObject& root, Room& room) {
     Part(window, Shape::Box, {0.0f, -0.58f, 0.04f}, {1.25f, 0.06f, 0.1f}, kWhite);
 
     // Room object 2: the curtain. Closed while its "Use" is false; each half gathers to its side.
-    GameObject& curtain = Object("Curtain", &root, {-1.2f, 1.65f, -2.9f});
-    curtain.AddComponent<Animator>().SetInitialBool("Use", true);
+    GameObject& curtain = Object(kRoomObjects[2].name, &root, {-1.2f, 1.65f, -2.9f});
+    curtain.AddComponent<Animator>().SetInitialBool(anim::kUse, true);
     Part(curtain, Shape::Box, {0.0f, 0.72f, 0.0f}, {1.5f, 0.03f, 0.03f}, kMetal);
     GameObject& left = Object("CurtainLeft", &curtain, {-0.34f, 0.0f, 0.02f});
     Part(left, Shape::Box, {}, {0.68f, 1.4f, 0.04f}, Mat(Category::Curtains), Motion::Curtain);
@@ -179,7 +181,7 @@ GameObject& RoomBuilder::HangingLamp(GameObject& root) {
     // Room object 0 and the standard lamp OldLamp are one object: the lamp that hangs over the
     // desk. It swings while its clip plays. Furniture item 4 hides it and takes its place as room
     // object 0, so nothing index 0 needs is ever hidden while the hanging lamp is the one in use.
-    GameObject& lamp = Object("Lamp", &root, {-0.55f, 2.4f, -1.4f});
+    GameObject& lamp = Object(kRoomObjects[0].name, &root, {-0.55f, 2.4f, -1.4f});
     lamp.AddComponent<Animation>("lamp_swing", 1.1f, true);
     lamp.AddComponent<AudioSource>("lamp_buzz", false).clipLength = 0.6f;
     Part(lamp, Shape::Cylinder, {0.0f, 0.575f, 0.0f}, {0.16f, 0.05f, 0.16f}, Mat(Category::LampDown), Motion::LampSwing);
@@ -208,7 +210,7 @@ void RoomBuilder::Desk(GameObject& root, Room& room) {
 
     // The boss's chair behind the desk; it turns away when the level ends.
     GameObject& chair = Object("Chair", &root, {0.0f, 0.0f, -2.35f});
-    chair.AddComponent<Animator>().SetInitialBool("Use", true);
+    chair.AddComponent<Animator>().SetInitialBool(anim::kUse, true);
     Part(chair, Shape::Box, {0.0f, 0.48f, 0.0f}, {0.6f, 0.1f, 0.55f}, kDarkGrey, Motion::Chair);
     Part(chair, Shape::Box, {0.0f, 0.95f, -0.26f}, {0.6f, 0.85f, 0.08f}, kDarkGrey, Motion::Chair);
     Part(chair, Shape::Cylinder, {0.0f, 0.23f, 0.0f}, {0.06f, 0.44f, 0.06f}, kMetal, Motion::Chair);
@@ -233,7 +235,7 @@ void RoomBuilder::Desk(GameObject& root, Room& room) {
 GameObject& RoomBuilder::DeskLamp(GameObject& desk) {
     // Room object 1: the second light, a desk lamp on the right of the desk. The bulb carries the
     // light; switching it off darkens the bulb.
-    GameObject& lamp = Object("Light", &desk, {0.62f, 1.1f, -0.22f});
+    GameObject& lamp = Object(kRoomObjects[1].name, &desk, {0.62f, 1.1f, -0.22f});
     lamp.AddComponent<AudioSource>("light_switch", false).clipLength = 0.25f;
     Part(lamp, Shape::Cylinder, {0.0f, -0.295f, 0.0f}, {0.2f, 0.03f, 0.2f}, Mat(Category::LampDown));
     Part(lamp, Shape::Cylinder, {0.0f, -0.11f, 0.0f}, {0.03f, 0.38f, 0.03f}, Mat(Category::LampDown));
@@ -248,9 +250,9 @@ GameObject& RoomBuilder::DeskLamp(GameObject& desk) {
 
 GameObject& RoomBuilder::Telephone(GameObject& desk) {
     // Room object 4: the telephone on the left of the desk. It shakes while it rings.
-    GameObject& phone = Object("Telephone", &desk, {-0.55f, 0.79f, 0.12f});
+    GameObject& phone = Object(kRoomObjects[4].name, &desk, {-0.55f, 0.79f, 0.12f});
     phone.AddComponent<AudioSource>("phone_ring", true);
-    phone.AddComponent<Animator>().SetInitialBool("Use", true);
+    phone.AddComponent<Animator>().SetInitialBool(anim::kUse, true);
     Part(phone, Shape::Box, {0.0f, 0.05f, 0.0f}, {0.26f, 0.1f, 0.2f}, kRed, Motion::Telephone);
     Part(phone, Shape::Box, {0.0f, 0.13f, 0.0f}, {0.3f, 0.05f, 0.07f}, kBlack, Motion::Telephone);
     Part(phone, Shape::Box, {0.0f, 0.105f, 0.06f}, {0.12f, 0.01f, 0.06f}, kWhite, Motion::Telephone);
@@ -259,8 +261,8 @@ GameObject& RoomBuilder::Telephone(GameObject& desk) {
 
 GameObject& RoomBuilder::CeilingFan(GameObject& root) {
     // Room object 3: the ceiling fan; its blades turn while "Use" is true.
-    GameObject& fan = Object("Fan", &root, {0.8f, 2.6f, -1.0f});
-    fan.AddComponent<Animator>().SetInitialBool("Use", true);
+    GameObject& fan = Object(kRoomObjects[3].name, &root, {0.8f, 2.6f, -1.0f});
+    fan.AddComponent<Animator>().SetInitialBool(anim::kUse, true);
     Part(fan, Shape::Cylinder, {0.0f, 0.22f, 0.0f}, {0.04f, 0.4f, 0.04f}, Mat(Category::Fan));
     Part(fan, Shape::Cylinder, {0.0f, 0.0f, 0.0f}, {0.2f, 0.12f, 0.2f}, Mat(Category::Fan));
     Part(fan, Shape::Box, {0.0f, -0.03f, 0.0f}, {1.2f, 0.02f, 0.14f}, Mat(Category::Fan), Motion::FanBlades);
@@ -271,8 +273,8 @@ GameObject& RoomBuilder::CeilingFan(GameObject& root) {
 GameObject& RoomBuilder::Armchair(GameObject& root) {
     // Room object 5: the armchair at the front right; it tips back while "Use" is false.
     // Its position is the seat, where its buttons stand.
-    GameObject& chair = Object("Armchair", &root, {0.8f, 0.45f, 0.5f});
-    chair.AddComponent<Animator>().SetInitialBool("Use", true);
+    GameObject& chair = Object(kRoomObjects[5].name, &root, {0.8f, 0.45f, 0.5f});
+    chair.AddComponent<Animator>().SetInitialBool(anim::kUse, true);
     Part(chair, Shape::Box, {0.0f, -0.2f, 0.0f}, {0.8f, 0.3f, 0.7f}, Mat(Category::Armchair), Motion::Armchair);
     Part(chair, Shape::Box, {0.0f, -0.03f, 0.05f}, {0.62f, 0.1f, 0.6f}, Mat(Category::Armchair), Motion::Armchair);
     Part(chair, Shape::Box, {0.0f, 0.27f, -0.3f}, {0.8f, 0.65f, 0.14f}, Mat(Category::Armchair), Motion::Armchair);
@@ -298,7 +300,7 @@ GameObject& RoomBuilder::Television(GameObject& root, Room& room) {
     // Room object 6 is the place the television stands, carrying its sound; the set drawn there
     // is either the standard one (OldTV) or furniture item 1. Hiding OldTV must not hide the room
     // object, or its timer would stop while its button still asks for a response.
-    GameObject& tv = Object("Television", &locker, {0.0f, 0.66f, 0.0f});
+    GameObject& tv = Object(kRoomObjects[6].name, &locker, {0.0f, 0.66f, 0.0f});
     AudioSource& hum = tv.AddComponent<AudioSource>("tv_hum", true);
     hum.Play();  // the boss sleeps to it; the disturbance is the sudden silence
 
@@ -320,7 +322,7 @@ GameObject& RoomBuilder::Food(GameObject& root) {
     Part(table, Shape::Cylinder, {0.0f, 0.25f, 0.0f}, {0.05f, 0.5f, 0.05f}, Mat(Category::Table));
     Part(table, Shape::Cylinder, {0.0f, 0.01f, 0.0f}, {0.3f, 0.02f, 0.3f}, Mat(Category::Table));
 
-    GameObject& food = Object("Food", &table, {0.0f, 0.52f, 0.0f});
+    GameObject& food = Object(kRoomObjects[7].name, &table, {0.0f, 0.52f, 0.0f});
     food.AddComponent<AudioSource>("food_munch", false).clipLength = 0.8f;
     Part(food, Shape::Cylinder, {0.0f, 0.01f, 0.0f}, {0.3f, 0.02f, 0.3f}, kPlate);
     Part(food, Shape::Box, {-0.04f, 0.05f, 0.0f}, {0.14f, 0.06f, 0.09f}, kBread);
@@ -337,7 +339,7 @@ GameObject& RoomBuilder::Medicine(GameObject& root) {
     Part(shelf, Shape::Box, {0.15f, 0.1f, 0.0f}, {0.05f, 0.16f, 0.13f}, kBookB);
     Part(shelf, Shape::Box, {0.21f, 0.09f, 0.0f}, {0.05f, 0.14f, 0.13f}, kBookC);
 
-    GameObject& medicine = Object("Medicine", &shelf, {-0.1f, 0.02f, 0.02f});
+    GameObject& medicine = Object(kRoomObjects[8].name, &shelf, {-0.1f, 0.02f, 0.02f});
     medicine.AddComponent<AudioSource>("med_pills", false).clipLength = 0.5f;
     Part(medicine, Shape::Cylinder, {0.0f, 0.08f, 0.0f}, {0.09f, 0.16f, 0.09f}, kPillBottle);
     Part(medicine, Shape::Cylinder, {0.0f, 0.18f, 0.0f}, {0.095f, 0.04f, 0.095f}, kWhite);
