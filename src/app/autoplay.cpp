@@ -154,20 +154,7 @@ public:
         : host_(host), engine_(host.engine()), record_(record), options_(options), out_(out), err_(err),
           rng_(options.seed ^ 0x51ed2701a2b3c4d5ULL) {}
 
-    int Run() {
-        // A new scene can sit where the old one was in memory, so scene changes are counted, not
-        // compared by address.
-        auto previous = engine_.onSceneStarted;
-        engine_.onSceneStarted = [this, previous](Scene& scene) {
-            ++sceneGeneration_;
-            if (previous) {
-                previous(scene);
-            }
-        };
-        const int status = Play();
-        engine_.onSceneStarted = previous;
-        return status;
-    }
+    int Run() { return Play(); }
 
 private:
     // ---- The loop: look, maybe act, let a frame pass.
@@ -175,8 +162,9 @@ private:
         while (levelsDone_ < options_.levels) {
             if (!engine_.SceneLoadPending() && engine_.currentScene() != nullptr) {
                 Scene& scene = *engine_.currentScene();
-                if (sceneGeneration_ != seenGeneration_) {
-                    seenGeneration_ = sceneGeneration_;
+                // The scene the launch handed over counts as new too (nothing was seen yet).
+                if (engine_.sceneGeneration() != seenGeneration_) {
+                    seenGeneration_ = engine_.sceneGeneration();
                     Enter(scene);
                 }
                 if (scene.name() == kMenuScene) {
@@ -601,8 +589,7 @@ private:
     std::ostream& err_;
     std::mt19937_64 rng_;
 
-    long long sceneGeneration_ = 1;  // the scene the launch handed over counts as new
-    long long seenGeneration_ = 0;
+    std::uint64_t seenGeneration_ = 0;
     double enteredAt_ = 0.0;
     double enteredGameAt_ = 0.0;
     int levelsDone_ = 0;

@@ -36,6 +36,7 @@ void Engine::SwapScene(std::string name) {
     scene_ = std::make_unique<Scene>(*this, name);
     builders_.at(name)(*scene_);
     StartPending(*scene_);
+    ++sceneGeneration_;
     if (onSceneStarted) {
         onSceneStarted(*scene_);
     }

@@ -8,6 +8,7 @@
 // whose wait has ended; then, if a scene load was asked for, replace the scene and start it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     void Frame(float realDeltaSeconds);
 
     [[nodiscard]] Scene* currentScene() const { return scene_.get(); }
+    // Counts the scenes started so far. A new scene can sit where the old one was in memory, so
+    // whoever keeps pointers into a scene compares this, not the scene's address.
+    [[nodiscard]] std::uint64_t sceneGeneration() const { return sceneGeneration_; }
     [[nodiscard]] Time& time() { return time_; }
     [[nodiscard]] const Time& time() const { return time_; }
     [[nodiscard]] Random& random() { return random_; }
@@ -77,6 +81,7 @@ private:
     std::map<std::string, SceneBuilder> builders_;
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
+    std::uint64_t sceneGeneration_ = 0;
 };
 
 }  // namespace qr

@@ -26,22 +26,17 @@
 #include "level/object_properties.h"
 #include "room/room.h"
 #include "scenes/game.h"
+#include "scenes/widgets.h"
 
 namespace qr {
 
 namespace {
 
+using namespace widgets;
+
 // ---- Look
 
-constexpr Color kPanelColor{0.96f, 0.94f, 0.90f, 0.97f};
-constexpr Color kDimColor{0.04f, 0.04f, 0.06f, 0.62f};
-constexpr Color kBarColor{0.10f, 0.10f, 0.12f, 0.55f};
-constexpr Color kButtonColor{0.33f, 0.55f, 0.78f, 1.0f};
-constexpr Color kPlayColor{0.28f, 0.66f, 0.40f, 1.0f};
-constexpr Color kQuietColor{0.62f, 0.62f, 0.64f, 1.0f};
 constexpr Color kGoldColor{0.90f, 0.66f, 0.12f, 1.0f};
-constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kInk{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr Color kDecoyTint{1.0f, 1.0f, 1.0f, 0.0f};
 
 constexpr float kResponseDiameter = 84.0f;
@@ -54,47 +49,6 @@ constexpr std::array<Response, kRoomObjectCount> kResponses = {
     &Main::OnClickLightN1, &Main::OnClickLightN2, &Main::OnClickShtora, &Main::OnClickVentilator, &Main::OnClickTelefon,
     &Main::OnClickKreslo,  &Main::OnClickTV,      &Main::OnClickFood,   &Main::OnClickMed,
 };
-
-// ---- Building blocks
-
-GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent, Rect rect) {
-    GameObject& object = scene.CreateObject(name, parent);
-    object.rect = rect;
-    return object;
-}
-
-GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
-                      ImageShape shape = ImageShape::Rounded) {
-    GameObject& panel = MakeObject(scene, name, parent, rect);
-    panel.AddComponent<Image>(fill, shape);
-    return panel;
-}
-
-// A panel over the whole screen: its dimmed backdrop takes every tap that misses its controls.
-GameObject& MakeScreenPanel(Scene& scene, const std::string& name) {
-    GameObject& panel = MakePanel(scene, name, nullptr, Rect{{270.0f, 480.0f}, {540.0f, 960.0f}}, kDimColor, ImageShape::Rect);
-    panel.SetActive(false);
-    return panel;
-}
-
-Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text, float size,
-                Color color = kInk, TextAlign align = TextAlign::Center) {
-    GameObject& object = MakeObject(scene, name, parent, rect);
-    Text& label = object.AddComponent<Text>(text, size);
-    label.color = color;
-    label.align = align;
-    return label;
-}
-
-Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, const std::string& label,
-                   float size, const std::string& operation, const std::string& argument, std::function<void()> action) {
-    GameObject& object = MakeObject(scene, name, parent, rect);
-    object.AddComponent<Image>(fill, ImageShape::Rounded);
-    object.AddComponent<Text>(label, size).color = kWhite;
-    Button& button = object.AddComponent<Button>();
-    button.Bind(operation, argument, std::move(action));
-    return button;
-}
 
 // ---- The parts of the scene
 

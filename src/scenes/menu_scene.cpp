@@ -25,6 +25,7 @@
 #include "menu/shop_categories.h"
 #include "room/room.h"
 #include "scenes/game.h"
+#include "scenes/widgets.h"
 #include "settings/rate_the_app.h"
 #include "settings/settings.h"
 
@@ -32,21 +33,16 @@ namespace qr {
 
 namespace {
 
+using namespace widgets;
+
 // ---- Look
 
-constexpr Color kPanelColor{0.96f, 0.94f, 0.90f, 0.97f};
 constexpr Color kShopPanelColor{0.96f, 0.94f, 0.90f, 0.94f};
-constexpr Color kButtonColor{0.33f, 0.55f, 0.78f, 1.0f};
-constexpr Color kPlayColor{0.28f, 0.66f, 0.40f, 1.0f};
 constexpr Color kDangerColor{0.82f, 0.30f, 0.27f, 1.0f};
-constexpr Color kQuietColor{0.62f, 0.62f, 0.64f, 1.0f};
 constexpr Color kFurnitureButtonColor{0.86f, 0.80f, 0.70f, 1.0f};
 constexpr Color kPriceTagColor{0.10f, 0.10f, 0.12f, 0.62f};
 constexpr Color kNoticeColor{0.82f, 0.30f, 0.27f, 0.96f};
-constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kInk{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr Color kOutlineColor{1.0f, 0.80f, 0.10f, 1.0f};
-constexpr Color kBarColor{0.10f, 0.10f, 0.12f, 0.55f};
 
 // ---- Goods
 
@@ -109,42 +105,6 @@ constexpr Color kCustomSlotColor{0.82f, 0.82f, 0.84f, 1.0f};
         return kCustomSlotColor;
     }
     return kPalette[slot - 1];
-}
-
-// ---- Building blocks
-
-GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent, Rect rect) {
-    GameObject& object = scene.CreateObject(name, parent);
-    object.rect = rect;
-    return object;
-}
-
-GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill) {
-    GameObject& panel = MakeObject(scene, name, parent, rect);
-    panel.AddComponent<Image>(fill, ImageShape::Rounded);
-    return panel;
-}
-
-Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text,
-                float size, Color color = kInk, TextAlign align = TextAlign::Center) {
-    GameObject& object = MakeObject(scene, name, parent, rect);
-    Text& label = object.AddComponent<Text>(text, size);
-    label.color = color;
-    label.align = align;
-    return label;
-}
-
-// A plain button: a filled rounded rectangle with its label, bound to `operation argument`.
-Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
-                   const std::string& label, float size, const std::string& operation, const std::string& argument,
-                   std::function<void()> action) {
-    GameObject& object = MakeObject(scene, name, parent, rect);
-    object.AddComponent<Image>(fill, ImageShape::Rounded);
-    Text& text = object.AddComponent<Text>(label, size);
-    text.color = kWhite;
-    Button& button = object.AddComponent<Button>();
-    button.Bind(operation, argument, std::move(action));
-    return button;
 }
 
 GameObject& MakeTick(Scene& scene, GameObject& owner, Rect rect) {

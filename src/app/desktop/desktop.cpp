@@ -185,11 +185,9 @@ public:
             engine_.random().Seed(*options.seed);
         }
         RegisterGameScenes(engine_, context_);
-        // Source and part pointers of one scene may come back in the next; the generation
-        // tells the sound and the motions that everything is new.
+        // A press held across a scene change belongs to the old scene's button.
         auto chained = engine_.onSceneStarted;
         engine_.onSceneStarted = [this, chained](Scene& scene) {
-            ++sceneGeneration_;
             downButton_ = nullptr;
             if (chained) {
                 chained(scene);
@@ -239,7 +237,6 @@ private:
     Engine engine_;
     std::optional<ScriptRunner> runner_;
 
-    std::uint64_t sceneGeneration_ = 0;
     // The button a press started on; the tap happens when it ends on the same one.
     Button* downButton_ = nullptr;
     std::uint64_t downGeneration_ = 0;
@@ -253,7 +250,7 @@ bool DesktopGame::Launched() const {
 
 void DesktopGame::DrawFrame(float gameDt) {
     const ScreenLayout layout = window_.Layout();
-    room_.Draw(scene(), layout, engine_.time().time, gameDt, sceneGeneration_);
+    room_.Draw(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // A screenshot draws a second time between two frames; ImGui wants time to have passed.
@@ -287,7 +284,7 @@ void DesktopGame::PointerDown(Vec2 windowPoint, bool imguiMayOwn) {
         return;
     }
     downButton_ = ButtonUnderPoint(*s, ref);
-    downGeneration_ = sceneGeneration_;
+    downGeneration_ = engine_.sceneGeneration();
 }
 
 void DesktopGame::PointerUp(Vec2 windowPoint) {
@@ -302,7 +299,7 @@ void DesktopGame::PointerUp(Vec2 windowPoint) {
     }
     Button* pressed = std::exchange(downButton_, nullptr);
     const Scene* s = scene();
-    if (pressed == nullptr || s == nullptr || downGeneration_ != sceneGeneration_ || ads_.screen().showing) {
+    if (pressed == nullptr || s == nullptr || downGeneration_ != engine_.sceneGeneration() || ads_.screen().showing) {
         return;
     }
     // A tap: pressed and released on the same button. Sliding off cancels, as on a phone.
@@ -577,7 +574,7 @@ int DesktopGame::Run() {
         last = now;
         const float dt = fixedStep ? kFixedFrameSeconds : std::clamp(real, 0.0f, kLongestFrame);
         engine_.Frame(dt);
-        sound_.Sync(scene(), sceneGeneration_, audio_);
+        sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
         DrawFrame(engine_.time().deltaTime);
         window_.Present();
 

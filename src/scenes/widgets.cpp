@@ -1,0 +1,46 @@
+#include "scenes/widgets.h"
+
+#include <utility>
+
+namespace qr::widgets {
+
+GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent, Rect rect) {
+    GameObject& object = scene.CreateObject(name, parent);
+    object.rect = rect;
+    return object;
+}
+
+GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
+                      ImageShape shape) {
+    GameObject& panel = MakeObject(scene, name, parent, rect);
+    panel.AddComponent<Image>(fill, shape);
+    return panel;
+}
+
+GameObject& MakeScreenPanel(Scene& scene, const std::string& name) {
+    GameObject& panel = MakePanel(scene, name, nullptr, Rect{{270.0f, 480.0f}, {540.0f, 960.0f}}, kDimColor, ImageShape::Rect);
+    panel.SetActive(false);
+    return panel;
+}
+
+Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text,
+                float size, Color color, TextAlign align) {
+    GameObject& object = MakeObject(scene, name, parent, rect);
+    Text& label = object.AddComponent<Text>(text, size);
+    label.color = color;
+    label.align = align;
+    return label;
+}
+
+Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
+                   const std::string& label, float size, const std::string& operation, const std::string& argument,
+                   std::function<void()> action) {
+    GameObject& object = MakeObject(scene, name, parent, rect);
+    object.AddComponent<Image>(fill, ImageShape::Rounded);
+    object.AddComponent<Text>(label, size).color = kWhite;
+    Button& button = object.AddComponent<Button>();
+    button.Bind(operation, argument, std::move(action));
+    return button;
+}
+
+}  // namespace qr::widgets

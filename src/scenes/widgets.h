@@ -1,0 +1,43 @@
+// What the two scenes' panels are made of: the palette and the few building blocks (an object
+// with a rectangle, a panel, a label, a bound button). Used by the scene builders alone; the
+// positions and sizes are for the 540x960 reference screen, origin top left.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/types.h"
+#include "engine/ui.h"
+
+namespace qr::widgets {
+
+// ---- The palette both scenes share.
+inline constexpr Color kPanelColor{0.96f, 0.94f, 0.90f, 0.97f};
+inline constexpr Color kDimColor{0.04f, 0.04f, 0.06f, 0.62f};
+inline constexpr Color kBarColor{0.10f, 0.10f, 0.12f, 0.55f};
+inline constexpr Color kButtonColor{0.33f, 0.55f, 0.78f, 1.0f};
+inline constexpr Color kPlayColor{0.28f, 0.66f, 0.40f, 1.0f};
+inline constexpr Color kQuietColor{0.62f, 0.62f, 0.64f, 1.0f};
+inline constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Color kInk{0.12f, 0.12f, 0.14f, 1.0f};
+
+GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent, Rect rect);
+
+GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
+                      ImageShape shape = ImageShape::Rounded);
+
+// A panel over the whole screen, hidden: its dimmed backdrop takes every tap that misses its
+// controls.
+GameObject& MakeScreenPanel(Scene& scene, const std::string& name);
+
+Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text,
+                float size, Color color = kInk, TextAlign align = TextAlign::Center);
+
+// A plain button: a filled rounded rectangle with its white label, bound to `operation argument`.
+Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
+                   const std::string& label, float size, const std::string& operation, const std::string& argument,
+                   std::function<void()> action);
+
+}  // namespace qr::widgets
