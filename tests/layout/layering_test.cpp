@@ -1,0 +1,215 @@
+// The house rules for includes, checked on the sources themselves: every `#include "..."` of
+// src/ must point down the layer table below (or stay in its own folder), so no two folders can
+// include each other and the game's words stay out of the engine. A new folder must be entered
+// here before it builds into a passing suite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/names.h"
+#include "game/room_objects.h"
+
+namespace qr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What each folder of src/ may include besides itself. Folders are matched by their path below
+// src/ ("engine/headless"); a folder missing here fails the test.
+const std::map<std::string, std::set<std::string>>& LayerTable() {
+    static const std::map<std::string, std::set<std::string>> table = {
+        {"engine", {}},
+        {"engine/script", {"engine"}},
+        {"engine/headless", {"engine", "engine/script"}},
+        {"game", {}},
+        {"state", {"engine", "game"}},
+        {"room", {"engine", "game", "state"}},
+        {"level", {"engine", "game", "state", "room"}},
+        {"menu", {"engine", "game", "state", "room"}},
+        // The settings panel and the rate prompt work on the menu's components; the menu reaches
+        // the settings only through what the scene wires.
+        {"settings", {"engine", "game", "state", "room", "menu"}},
+        {"scenes", {"engine", "game", "state", "room", "level", "menu", "settings"}},
+        {"app/players", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes"}},
+        // main() reaches the window through RunDesktop(), declared in app/cli.h and defined by
+        // the desktop host when it is built: app/ itself includes no host.
+        {"app", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app/players"}},
+        {"app/desktop", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
+                         "app/players"}},
+        {"app/web", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
+                     "app/players", "app/desktop"}},
+    };
+    return table;
+}
+
+struct Include {
+    std::string file;    // below src/
+    int line = 0;
+    std::string target;  // as written
+};
+
+fs::path SourceRoot() { return fs::path(QR_SOURCE_DIR) / "src"; }
+
+std::string FolderOf(const std::string& pathBelowSrc) {
+    const fs::path parent = fs::path(pathBelowSrc).parent_path();
+    return parent.generic_string();
+}
+
+std::vector<std::string> SourceFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(SourceRoot())) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c")) {
+            files.push_back(fs::relative(entry.path(), SourceRoot()).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<Include> IncludesOf(const std::string& file, bool quoted) {
+    static const std::regex quotedInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex angledInclude(R"(^\s*#\s*include\s*<([^>]+)>)");
+    std::vector<Include> found;
+    std::ifstream in(SourceRoot() / file);
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        std::smatch m;
+        if (std::regex_search(text, m, quoted ? quotedInclude : angledInclude)) {
+            found.push_back({file, line, m[1].str()});
+        }
+    }
+    return found;
+}
+
+// Every include of the project's own headers that the table does not allow, one message each.
+std::vector<std::string> WrongWayIncludes() {
+    std::vector<std::string> wrong;
+    for (const std::string& file : SourceFiles()) {
+        const std::string from = FolderOf(file);
+        const auto allowed = LayerTable().find(from);
+        if (allowed == LayerTable().end()) {
+            wrong.push_back(file + ": folder \"" + from + "\" is not in the layer table");
+            continue;
+        }
+        for (const Include& include : IncludesOf(file, true)) {
+            if (!fs::exists(SourceRoot() / include.target)) {
+                continue;  // a header beside the file or from a library, not one of src/'s folders
+            }
+            const std::string to = FolderOf(include.target);
+            if (to != from && allowed->second.count(to) == 0) {
+                wrong.push_back(file + ":" + std::to_string(include.line) + ": " + from + " includes " +
+                                include.target);
+            }
+        }
+    }
+    return wrong;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::ostringstream out;
+    for (const std::string& l : lines) {
+        out << "\n  " << l;
+    }
+    return out.str();
+}
+
+TEST(Layering, EveryIncludePointsDownTheLayerTable) {
+    ASSERT_FALSE(SourceFiles().empty()) << "no sources under " << SourceRoot();
+    const std::vector<std::string> wrong = WrongWayIncludes();
+    EXPECT_TRUE(wrong.empty()) << "includes against the layers:" << Joined(wrong);
+}
+
+// The table itself must not allow a cycle, or the test above would let two folders include
+// each other.
+TEST(Layering, TheLayerTableHasNoCycle) {
+    std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> cycle;
+    std::function<bool(const std::string&)> visit = [&](const std::string& folder) {
+        state[folder] = 1;
+        const auto it = LayerTable().find(folder);
+        if (it != LayerTable().end()) {
+            for (const std::string& next : it->second) {
+                if (state[next] == 1 || (state[next] == 0 && visit(next))) {
+                    cycle.push_back(folder + " -> " + next);
+                    return true;
+                }
+            }
+        }
+        state[folder] = 2;
+        return false;
+    };
+    for (const auto& [folder, below] : LayerTable()) {
+        if (state[folder] == 0) {
+            EXPECT_FALSE(visit(folder)) << "the layer table has a cycle:" << Joined(cycle);
+        }
+    }
+}
+
+// Only the hosts' folders draw, play sound or talk to the browser.
+TEST(Layering, OnlyTheHostsIncludeSdlGlImGuiOrEmscripten) {
+    static const std::regex platformHeader(R"(^(SDL|GL/|GLES|imgui|emscripten|backends/))");
+    std::vector<std::string> wrong;
+    for (const std::string& file : SourceFiles()) {
+        const std::string from = FolderOf(file);
+        if (from == "app/desktop" || from == "app/web") {
+            continue;
+        }
+        for (const Include& include : IncludesOf(file, false)) {
+            if (std::regex_search(include.target, platformHeader)) {
+                wrong.push_back(file + ":" + std::to_string(include.line) + ": <" + include.target + ">");
+            }
+        }
+        for (const Include& include : IncludesOf(file, true)) {
+            if (std::regex_search(include.target, platformHeader)) {
+                wrong.push_back(file + ":" + std::to_string(include.line) + ": \"" + include.target + "\"");
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << "platform headers outside the hosts:" << Joined(wrong);
+}
+
+// The engine is the game's floor, not the game: none of its files names a room object (as a
+// string or as an enumerator), its response or the decoy operation. "Light" is also the engine's
+// light component, so names are looked for only where the game would spell them.
+TEST(Layering, TheEngineNamesNoRoomObject) {
+    std::vector<std::regex> spellings{std::regex(std::string("\\b") + op::kDecoy + "\\b")};
+    for (const RoomObjectName& object : kRoomObjects) {
+        spellings.emplace_back(std::string("\"") + object.name + "\"");
+        spellings.emplace_back(std::string("::") + object.name + "\\b");
+        spellings.emplace_back(std::string("\\b") + object.response + "\\b");
+    }
+    std::vector<std::string> wrong;
+    for (const std::string& file : SourceFiles()) {
+        if (file.rfind("engine/", 0) != 0) {
+            continue;
+        }
+        std::ifstream in(SourceRoot() / file);
+        std::string text;
+        int line = 0;
+        while (std::getline(in, text)) {
+            ++line;
+            for (const std::regex& spelling : spellings) {
+                if (std::regex_search(text, spelling)) {
+                    wrong.push_back(file + ":" + std::to_string(line) + ": " + text);
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << "room objects named in the engine:" << Joined(wrong);
+}
+
+}  // namespace
+}  // namespace qr::test
