@@ -172,40 +172,5 @@ TEST_F(Autoplay, PlaysOnOfflineWithTheNoticeInTheWay) {
     EXPECT_EQ(run.levels.size(), 10u);
 }
 
-struct RefusedCase {
-    std::vector<std::string> args;
-    const char* message;  // part of the error line
-};
-
-class AutoplayRefuses : public Autoplay, public ::testing::WithParamInterface<RefusedCase> {};
-
-TEST_P(AutoplayRefuses, WithExitStatusTwoAndAMessage) {
-    std::vector<std::string> argv = {QR_BINARY, "--data-dir", data()};
-    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
-    const CommandResult result = RunCommand(argv, dir.path().string());
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-    EXPECT_TRUE(result.out.empty()) << result.out;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    BadOptions, AutoplayRefuses,
-    ::testing::Values(RefusedCase{{"--autoplay", "0"}, "--autoplay needs a number of levels"},
-                      RefusedCase{{"--autoplay", "ten"}, "--autoplay needs a number of levels"},
-                      RefusedCase{{"--autoplay"}, "--autoplay needs a value"},
-                      RefusedCase{{"--autoplay", "3", "--reaction", "0"}, "--reaction needs seconds"},
-                      RefusedCase{{"--autoplay", "3", "--reaction", "nan"}, "--reaction needs seconds"},
-                      RefusedCase{{"--autoplay", "3", "--mistakes", "1.5"}, "--mistakes needs a rate"},
-                      RefusedCase{{"--reaction", "0.5"}, "--reaction is an option of --autoplay"},
-                      RefusedCase{{"--headless", "--verbose"}, "--verbose is an option of --autoplay"},
-                      RefusedCase{{"--autoplay", "3", "--script", "-"}, "cannot be combined with --script"}),
-    [](const auto& testCase) {
-        std::string text;
-        for (const std::string& a : testCase.param.args) {
-            text += a + " ";
-        }
-        return CaseName(text);
-    });
-
 }  // namespace
 }  // namespace qr::test

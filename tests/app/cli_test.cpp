@@ -129,7 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"--print-save", "--print-save needs a save file"},
                       BadCommandLine{"--write-save only.json", "--write-save needs"},
                       BadCommandLine{"--print-save a --write-save b c", "cannot be combined"},
-                      BadCommandLine{"--headless --print-save a", "works alone"}),
+                      BadCommandLine{"--headless --print-save a", "works alone"},
+                      BadCommandLine{"--headless --data-dir ''", "--data-dir needs a directory"},
+                      BadCommandLine{"--headless --script ''", "--script needs a file name"},
+                      BadCommandLine{"--bench-frames 0", "--bench-frames needs a number of frames from 1"},
+                      BadCommandLine{"--bench-frames 10000001", "--bench-frames needs a number of frames from 1"},
+                      BadCommandLine{"--bench-frames -5", "--bench-frames needs"},
+                      // The bot's options.
+                      BadCommandLine{"--headless --autoplay 0", "--autoplay needs a number of levels"},
+                      BadCommandLine{"--headless --autoplay ten", "--autoplay needs a number of levels"},
+                      BadCommandLine{"--headless --autoplay", "--autoplay needs a value"},
+                      BadCommandLine{"--headless --autoplay 3 --reaction 0", "--reaction needs seconds"},
+                      BadCommandLine{"--headless --autoplay 3 --reaction nan", "--reaction needs seconds"},
+                      BadCommandLine{"--headless --autoplay 3 --mistakes 1.5", "--mistakes needs a rate"},
+                      BadCommandLine{"--reaction 0.5", "--reaction is an option of --autoplay"},
+                      BadCommandLine{"--headless --verbose", "--verbose is an option of --autoplay"},
+                      BadCommandLine{"--headless --autoplay 3 --script -", "cannot be combined with --script"},
+                      BadCommandLine{"--headless --autoplay 2 --bench-frames 5", "cannot be combined with --bench-frames"}),
     [](const auto& param) { return CaseName(param.param.args); });
 
 TEST_F(Cli, ScriptWithAnUnknownCommandExitsTwoNamingTheLineBeforeTheLaunch) {
