@@ -33,9 +33,8 @@ add_test(NAME AppWindow.ScriptedSession
 set_tests_properties(AppWindow.ScriptedSession PROPERTIES TIMEOUT 600)
 
 # With no display at all SDL would draw off screen: a player must get a clear word instead of a
-# window nobody can see.
+# window nobody can see, and a script that started the game must see it fail (exit status 1).
 add_test(NAME AppWindow.RefusesToPlayWithoutADisplay
-         COMMAND env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-                 $<TARGET_FILE:quietroom> --data-dir ${CMAKE_BINARY_DIR}/app_window_no_display)
-set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES
-                     PASS_REGULAR_EXPRESSION "no display to open the window on" TIMEOUT 60)
+         COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"$0\" --data-dir \"$1\" 2>&1); status=$?; printf '%s\\n' \"$out\"; printf 'exit status %s\\n' $status; [ $status -eq 1 ] && printf '%s' \"$out\" | grep -q 'no display to open the window on'"
+                 $<TARGET_FILE:quietroom> ${CMAKE_BINARY_DIR}/app_window_no_display)
+set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES TIMEOUT 60)
