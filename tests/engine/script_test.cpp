@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 #include "engine/ui.h"
 #include "engine_fixture.h"
 #include "support/test_names.h"

@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 
 namespace qr {
 
