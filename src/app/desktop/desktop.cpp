@@ -32,7 +32,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 #include "engine/mesh.h"
 #include "engine/scene_query.h"
 #include "engine/ui.h"

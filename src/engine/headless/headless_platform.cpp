@@ -103,17 +103,4 @@ void HeadlessRewardedVideo::Poll(float realDeltaSeconds) {
     }
 }
 
-bool ParseReachability(const std::string& text, NetworkReachability& out) {
-    if (text == "none") {
-        out = NetworkReachability::NotReachable;
-    } else if (text == "mobile") {
-        out = NetworkReachability::ReachableViaCarrierDataNetwork;
-    } else if (text == "local") {
-        out = NetworkReachability::ReachableViaLocalAreaNetwork;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace qr

@@ -96,7 +96,4 @@ private:
     int showCount_ = 0;
 };
 
-// Parses "none", "mobile", "local"; false for anything else.
-[[nodiscard]] bool ParseReachability(const std::string& text, NetworkReachability& out);
-
 }  // namespace qr
