@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/compat/charconv.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/headless/headless_platform.h"
@@ -103,7 +104,7 @@ bool ParseWhole(const std::string& s, long long& out) {
 
 bool ParseNumber(const std::string& s, double& out) {
     double v = 0.0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    const auto [end, ec] = compat::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) {
         return false;
     }
