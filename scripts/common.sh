@@ -14,6 +14,7 @@ QR_PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev valgrind
+  emscripten
 )
 
 qr_missing_packages() {
