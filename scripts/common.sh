@@ -14,7 +14,7 @@ QR_PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev valgrind
-  emscripten
+  emscripten dpkg-dev
 )
 
 qr_missing_packages() {
