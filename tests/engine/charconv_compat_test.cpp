@@ -63,7 +63,7 @@ std::vector<float> FloatsToCheck() {
     return floats;
 }
 
-std::string Hex(float f) { return std::to_string(std::bit_cast<std::uint32_t>(f)); }
+std::string BitsOf(float f) { return std::to_string(std::bit_cast<std::uint32_t>(f)); }
 
 TEST(CharconvFallback, ShortestFloatTextIsTheStandardsOverManyFloats) {
     int mismatches = 0;
@@ -76,7 +76,7 @@ TEST(CharconvFallback, ShortestFloatTextIsTheStandardsOverManyFloats) {
         const std::string_view wantText(want, static_cast<std::size_t>(w.ptr - want));
         const std::string_view gotText(got, static_cast<std::size_t>(g.ptr - got));
         if (wantText != gotText) {
-            ADD_FAILURE() << "bits " << Hex(f) << ": standard \"" << wantText << "\", fallback \"" << gotText << "\"";
+            ADD_FAILURE() << "bits " << BitsOf(f) << ": standard \"" << wantText << "\", fallback \"" << gotText << "\"";
             if (++mismatches > 20) {
                 return;
             }
@@ -95,7 +95,7 @@ TEST(CharconvFallback, FloatTextReadsBackLikeTheStandardsOverManyFloats) {
         const auto rg = compat::fallback::FromChars(text, w.ptr, got);
         if (rw.ec != rg.ec || rw.ptr != rg.ptr || std::bit_cast<std::uint32_t>(want) != std::bit_cast<std::uint32_t>(got)) {
             ADD_FAILURE() << "\"" << std::string_view(text, static_cast<std::size_t>(w.ptr - text)) << "\": standard "
-                          << Hex(want) << ", fallback " << Hex(got);
+                          << BitsOf(want) << ", fallback " << BitsOf(got);
             if (++mismatches > 20) {
                 return;
             }
