@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,7 @@
 #endif
 
 #include "engine/game_object.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/names.h"
@@ -189,11 +189,11 @@ private:
 
     [[nodiscard]] double RealNow() const { return engine_.time().realtimeSinceStartup; }
     [[nodiscard]] double GameNow() const { return engine_.time().time; }
-    [[nodiscard]] bool Chance(double p) { return std::bernoulli_distribution(std::clamp(p, 0.0, 1.0))(rng_); }
-    [[nodiscard]] double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+    [[nodiscard]] bool Chance(double p) { return rng_.Chance(p); }
+    [[nodiscard]] double Uniform(double lo, double hi) { return rng_.Uniform(lo, hi); }
     template <typename T>
     [[nodiscard]] T& Pick(std::vector<T>& from) {
-        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng_)];
+        return from[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(from.size())))];
     }
     // The pause of a player between two taps on a menu.
     [[nodiscard]] double MenuPause() { return Uniform(0.25, 0.9); }
@@ -207,7 +207,7 @@ private:
             menu_.nextActionAt = RealNow() + MenuPause();
             menu_.wantShop = Chance(kShopChance);
             menu_.wantSettings = Chance(kSettingsChance);
-            menu_.shopActionsLeft = std::uniform_int_distribution<int>(1, 4)(rng_);
+            menu_.shopActionsLeft = rng_.Range(1, 5);
         } else if (scene.name() == kMainScene) {
             level_ = LevelRun{};
             for (Button* button : scene.FindComponents<Button>()) {
@@ -587,7 +587,7 @@ private:
     AutoplayOptions options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::mt19937_64 rng_;
+    Random rng_;  // the engine's mapping, so a seed plays the same bot on every host
 
     std::uint64_t seenGeneration_ = 0;
     double enteredAt_ = 0.0;

@@ -1,6 +1,7 @@
 #include "engine/script/builtin_commands.h"
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "engine/engine.h"

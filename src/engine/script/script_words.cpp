@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/compat/charconv.h"
+
 namespace qr::script {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -75,7 +77,7 @@ WholeNumber ParseWhole(const std::string& s, long long& out) {
 
 bool ParseNumber(const std::string& s, double& out) {
     double v = 0.0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    const auto [end, ec] = compat::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) {
         return false;
     }
