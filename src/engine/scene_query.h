@@ -62,10 +62,16 @@ public:
             byBinding_[{button->binding.operation, button->binding.argument}].push_back(button);
         }
     }
+    // Every button bound to that binding, in scene order (empty when none is). Stays valid
+    // until the next Build(): a caller may keep it to skip the look-up every frame.
+    [[nodiscard]] const std::vector<Button*>& Bound(const std::string& operation, const std::string& argument = "") const {
+        static const std::vector<Button*> kNone;
+        const auto it = byBinding_.find({operation, argument});
+        return it == byBinding_.end() ? kNone : it->second;
+    }
     // What FindPressableButton would find, without the scan.
     [[nodiscard]] Button* Pressable(const std::string& operation, const std::string& argument = "") const {
-        const auto it = byBinding_.find({operation, argument});
-        return it == byBinding_.end() ? nullptr : TopmostPressable(it->second);
+        return TopmostPressable(Bound(operation, argument));
     }
 
 private:

@@ -25,21 +25,31 @@ void PerfectPlayer::Step() {
     if (engine_.sceneGeneration() != seenGeneration_) {
         seenGeneration_ = engine_.sceneGeneration();
         buttons_.Build(*scene);
+        responses_.clear();
+        for (const RoomObjectName& object : kRoomObjects) {
+            responses_.push_back(&buttons_.Bound(object.response));
+        }
+        // Should the level end all the same, a new one starts (the scene names it both ways).
+        restarts_ = {&buttons_.Bound(op::kRestartLevel), &buttons_.Bound(op::kRestartLevelLower)};
     }
     if (scene->name() == kMenuScene) {
-        if (!PressIfUp(buttons_.Pressable(op::kExitRulesPan))) {
-            PressIfUp(buttons_.Pressable(op::kPlay));
+        // Play is pressable under the first run's rules; closing them only when it is not
+        // saves the record once more for nothing.
+        if (!PressIfUp(buttons_.Pressable(op::kPlay))) {
+            PressIfUp(buttons_.Pressable(op::kExitRulesPan));
         }
         return;
     }
     if (scene->name() != kMainScene) {
         return;
     }
-    for (const RoomObjectName& object : kRoomObjects) {
-        PressIfUp(buttons_.Pressable(object.response));
+    for (const std::vector<Button*>* bound : responses_) {
+        PressIfUp(TopmostPressable(*bound));
     }
-    if (!PressIfUp(buttons_.Pressable(op::kRestartLevel))) {
-        PressIfUp(buttons_.Pressable(op::kRestartLevelLower));
+    for (const std::vector<Button*>* bound : restarts_) {
+        if (PressIfUp(TopmostPressable(*bound))) {
+            break;
+        }
     }
 }
 
