@@ -7,6 +7,7 @@
 
 #include "app/players/bot_dice.h"
 #include "app/players/level_player.h"
+#include "app/players/memory_use.h"
 #include "app/players/menu_visitor.h"
 #include "app/players/screen_reading.h"
 #include "engine/scene.h"

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "app/players/memory_use.h"
 #include "engine/headless/host.h"
 #include "state/save_system.h"
 
