@@ -5,7 +5,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "app/autoplay.h"
+#include "app/players/autoplay.h"
 #include "engine/compat/charconv.h"
 #include "engine/headless/headless_platform.h"
 #include "state/save_file.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
+#include "app/players/autoplay.h"
 #include "app/cli.h"
 #include "engine/headless/host.h"
 #include "engine/script/script_runner.h"
