@@ -18,6 +18,21 @@ void RewardedVideoStandIn::Schedule(double dueIn, std::weak_ptr<bool> alive, std
     pending_.push_back(Pending{dueIn, std::move(alive), std::move(fire)});
 }
 
+void RewardedVideoStandIn::ScheduleLoadEnd(RewardedAd& ad, bool& loaded, AdOutcome outcome, std::weak_ptr<bool> alive) {
+    Schedule(loadDelay(), std::move(alive), [&ad, &loaded, outcome = std::move(outcome)] {
+        if (outcome.ok) {
+            loaded = true;
+            ad.OnAdLoaded.Raise(ad);
+        } else {
+            ad.OnAdFailedToLoad.Raise(ad, AdError{outcome.message});
+        }
+    });
+}
+
+void RewardedVideoStandIn::ScheduleShowFailure(RewardedAd& ad, AdOutcome outcome, std::weak_ptr<bool> alive) {
+    Schedule(0.0, std::move(alive), [&ad, outcome = std::move(outcome)] { ad.OnAdFailedToShow.Raise(ad, AdError{outcome.message}); });
+}
+
 void RewardedVideoStandIn::Poll(float realDeltaSeconds) {
     if (initPending_) {
         initPending_ = false;

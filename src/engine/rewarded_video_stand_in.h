@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform.h"
+
 namespace qr {
 
 // What the next load or show does.
@@ -34,6 +36,13 @@ public:
     // `fire` is raised from a Poll() `dueIn` real seconds from now (0: the next Poll), unless the
     // ad whose token `alive` is has gone by then.
     void Schedule(double dueIn, std::weak_ptr<bool> alive, std::function<void()> fire);
+
+    // What every stand-in ad does at the end of a load, after the load delay: sets `loaded` and
+    // raises OnAdLoaded, or raises OnAdFailedToLoad with the outcome's message. `loaded` belongs
+    // to `ad`, whose token `alive` is.
+    void ScheduleLoadEnd(RewardedAd& ad, bool& loaded, AdOutcome outcome, std::weak_ptr<bool> alive);
+    // A show the outcome refuses: OnAdFailedToShow with its message, from the next Poll().
+    void ScheduleShowFailure(RewardedAd& ad, AdOutcome outcome, std::weak_ptr<bool> alive);
 
     // Raises the initialisation callback if one is waiting, then the first due event, if any: one
     // a frame, so a handler that asks for more (a closed video asks for the next) waits a frame,

@@ -21,14 +21,7 @@ public:
             // Nothing to fetch a video from; a real SDK fails the same way, after a moment.
             outcome = AdOutcome{false, kNoNetworkMessage};
         }
-        service_.queue_.Schedule(service_.queue_.loadDelay(), alive_, [this, outcome] {
-            if (outcome.ok) {
-                loaded_ = true;
-                OnAdLoaded.Raise(*this);
-            } else {
-                OnAdFailedToLoad.Raise(*this, AdError{outcome.message});
-            }
-        });
+        service_.queue_.ScheduleLoadEnd(*this, loaded_, std::move(outcome), alive_);
     }
 
     [[nodiscard]] bool IsLoaded() const override { return loaded_; }
@@ -40,7 +33,7 @@ public:
         loaded_ = false;
         const AdOutcome outcome = service_.queue_.TakeNextShow();
         if (!outcome.ok) {
-            service_.queue_.Schedule(0.0, alive_, [this, outcome] { OnAdFailedToShow.Raise(*this, AdError{outcome.message}); });
+            service_.queue_.ScheduleShowFailure(*this, outcome, alive_);
             return;
         }
         service_.showing_ = this;

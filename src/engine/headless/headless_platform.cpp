@@ -26,14 +26,7 @@ public:
         ++service_.loadCount_;
         AdOutcome outcome = service_.queue_.TakeNextLoad();
         loaded_ = false;
-        service_.queue_.Schedule(service_.queue_.loadDelay(), alive_, [this, outcome] {
-            if (outcome.ok) {
-                loaded_ = true;
-                OnAdLoaded.Raise(*this);
-            } else {
-                OnAdFailedToLoad.Raise(*this, AdError{outcome.message});
-            }
-        });
+        service_.queue_.ScheduleLoadEnd(*this, loaded_, std::move(outcome), alive_);
     }
 
     [[nodiscard]] bool IsLoaded() const override { return loaded_; }
@@ -46,7 +39,7 @@ public:
         loaded_ = false;
         AdOutcome outcome = service_.queue_.TakeNextShow();
         if (!outcome.ok) {
-            service_.queue_.Schedule(0.0, alive_, [this, outcome] { OnAdFailedToShow.Raise(*this, AdError{outcome.message}); });
+            service_.queue_.ScheduleShowFailure(*this, outcome, alive_);
             return;
         }
         // Opening, the reward and closed, one frame apart.
