@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <stdexcept>
 #include <type_traits>
@@ -32,6 +33,14 @@ constexpr long double kFloatOverflow = 0x1.ffffffp+127L;
 // exponent is converted from its text straight to float. Read as a wider type first and rounded
 // again, a few shortest float forms land one ulp off (7.038531e-26 is one, read as a double), and a
 // save must read back bit for bit what it wrote. The document holds the float without loss.
+//
+// It also keeps only what the reader can use, so that a hostile text of a megabyte costs about a
+// megabyte, not fifty: the root object's members that name no field are skipped whole, strings
+// (no field is one) become null, and below a member's own array or object (the bool rows, the
+// colours) a nested array or object is kept as a null, its content skipped. The reader judges
+// each member exactly as it would the full document: a row holding anything but true and false,
+// or a colour channel that is no number, is the wrong type either way. A root that is not an
+// object is kept as an empty one of its kind.
 class FloatExactBuilder : public nlohmann::json_sax<Json> {
 public:
     explicit FloatExactBuilder(Json& root) : root_(root) {}
@@ -41,42 +50,99 @@ public:
     bool number_integer(number_integer_t value) override { return Add(value); }
     bool number_unsigned(number_unsigned_t value) override { return Add(value); }
     bool number_float(number_float_t value, const string_t& text) override {
+        if (Skipping()) {
+            return true;
+        }
         float f = 0.0f;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), f);
         // Out of the float range (either way) the parsed value stands, and the reader judges it.
         const bool exact = result.ec == std::errc{} && result.ptr == text.data() + text.size();
         return Add(exact ? static_cast<long double>(f) : value);
     }
-    bool string(string_t& value) override { return Add(value); }
-    bool binary(binary_t& value) override { return Add(Json::binary(value)); }
-    bool start_object(std::size_t /*elements*/) override {
-        open_.push_back(Place(Json::value_t::object));
-        return true;
-    }
+    bool string(string_t& /*value*/) override { return Add(nullptr); }
+    bool binary(binary_t& /*value*/) override { return Add(nullptr); }
+    bool start_object(std::size_t /*elements*/) override { return Open(Json::value_t::object); }
     bool key(string_t& name) override {
+        if (skip_ > 0) {
+            return true;
+        }
+        // In the root object only the record's fields matter, in a colour only its channels.
+        const bool wanted = open_.size() == 1 ? IsFieldName(name) : IsChannelName(name);
+        if (!wanted) {
+            skipValue_ = true;
+            return true;
+        }
         member_ = &(*open_.back())[name];
         return true;
     }
-    bool end_object() override {
-        open_.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t /*elements*/) override {
-        open_.push_back(Place(Json::value_t::array));
-        return true;
-    }
-    bool end_array() override {
-        open_.pop_back();
-        return true;
-    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t /*elements*/) override { return Open(Json::value_t::array); }
+    bool end_array() override { return Close(); }
     bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
                      const nlohmann::detail::exception& /*error*/) override {
         return false;
     }
 
 private:
+    static bool IsFieldName(const std::string& name) {
+        static const std::set<std::string, std::less<>> names = [] {
+            std::set<std::string, std::less<>> all;
+            for (const SaveField& field : SaveFields()) {
+                all.insert(field.name);
+            }
+            return all;
+        }();
+        return names.count(name) != 0;
+    }
+    static bool IsChannelName(const std::string& name) {
+        return name == "r" || name == "g" || name == "b" || name == "a";
+    }
+
+    // Inside a skipped value, or about to skip a member's value.
+    [[nodiscard]] bool Skipping() const { return skip_ > 0 || skipValue_; }
+
+    bool Open(Json::value_t type) {
+        if (skip_ > 0) {
+            ++skip_;
+            return true;
+        }
+        if (skipValue_) {
+            skipValue_ = false;
+            skip_ = 1;
+            return true;
+        }
+        if (open_.size() >= 2) {
+            // Inside a member's row or colour: a container there is the wrong type whatever it holds.
+            Place(Json(nullptr));
+            skip_ = 1;
+            return true;
+        }
+        Json* placed = Place(Json(type));
+        if (open_.empty() && type != Json::value_t::object) {
+            skip_ = 1;  // not a record, whatever it holds
+            return true;
+        }
+        open_.push_back(placed);
+        return true;
+    }
+    bool Close() {
+        if (skip_ > 0) {
+            --skip_;
+            return true;
+        }
+        open_.pop_back();
+        return true;
+    }
+
     template <typename Value>
     bool Add(Value&& value) {
+        if (skip_ > 0) {
+            return true;
+        }
+        if (skipValue_) {
+            skipValue_ = false;
+            return true;
+        }
         Place(Json(std::forward<Value>(value)));
         return true;
     }
@@ -96,6 +162,8 @@ private:
     Json& root_;
     std::vector<Json*> open_;
     Json* member_ = nullptr;
+    int skip_ = 0;            // depth inside a value being skipped
+    bool skipValue_ = false;  // the next value belongs to a member nobody reads
 };
 
 // The text as a document, or nothing when it is not valid JSON.
@@ -297,6 +365,23 @@ int& IntOf(SaveSystem& record, const SaveField& field) {
     });
 }
 
+// Rows longer than any the game uses are cut, before the pads below, so that one long row cannot
+// make every row of its kind as long at the next save.
+void CutLongRows(SaveSystem& record, std::vector<std::string>& mends) {
+    for (const SaveField& field : SaveFields()) {
+        if (field.type != FieldType::BoolArray) {
+            continue;
+        }
+        std::vector<bool>& row = RowOf(record, field);
+        if (row.size() > kMaxRowEntries) {
+            mends.push_back("save file: " + field.name + " had " + std::to_string(row.size()) + " entries, cut to " +
+                            std::to_string(kMaxRowEntries));
+            row.resize(kMaxRowEntries);
+            row.shrink_to_fit();
+        }
+    }
+}
+
 // The lengths the rest of the game indexes with: at least the table's minimum, and the rows that
 // are walked together as long as the row that sets the count (furnitureInUse for the furniture,
 // wallsColorBought for the colour categories).
@@ -393,6 +478,7 @@ ApplyResult ApplyJson(SaveSystem& record, std::string_view text) {
     }
     // Mended after all members are in: a Use is checked against its row as loaded, whatever the
     // order of the members in the text.
+    CutLongRows(record, result.mends);
     MendLengths(record, result.mends);
     MendIndexes(record, result.mends);
     return result;
