@@ -9,7 +9,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string>
 #include <stdexcept>
 #include <type_traits>
@@ -34,12 +33,13 @@ constexpr long double kFloatOverflow = 0x1.ffffffp+127L;
 // again, a few shortest float forms land one ulp off (7.038531e-26 is one, read as a double), and a
 // save must read back bit for bit what it wrote. The document holds the float without loss.
 //
-// It also keeps only what the reader can use, so that a hostile text of a megabyte costs about a
-// megabyte, not fifty: the root object's members that name no field are skipped whole, strings
-// (no field is one) become null, and below a member's own array or object (the bool rows, the
-// colours) a nested array or object is kept as a null, its content skipped. The reader judges
-// each member exactly as it would the full document: a row holding anything but true and false,
-// or a colour channel that is no number, is the wrong type either way. A root that is not an
+// It also keeps only what the reader can use, so that a hostile text of a megabyte costs a few
+// megabytes, not fifty: members of the root object that name no field are skipped whole; a
+// member whose value cannot be of its field's type (an array for a field that is no row, an
+// object for one that is no colour, any string) is kept as a null; a row keeps its true and false
+// entries and, at the first entry of another kind, one null for it and nothing after; a colour
+// keeps its channels r, g, b and a. Each of these the reader would have refused as the wrong type
+// anyway, so it judges every member exactly as it would the full document. A root that is not an
 // object is kept as an empty one of its kind.
 class FloatExactBuilder : public nlohmann::json_sax<Json> {
 public:
@@ -50,8 +50,8 @@ public:
     bool number_integer(number_integer_t value) override { return Add(value); }
     bool number_unsigned(number_unsigned_t value) override { return Add(value); }
     bool number_float(number_float_t value, const string_t& text) override {
-        if (Skipping()) {
-            return true;
+        if (skip_ > 0 || skipValue_) {
+            return Add(nullptr);  // skipped all the same
         }
         float f = 0.0f;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), f);
@@ -66,9 +66,14 @@ public:
         if (skip_ > 0) {
             return true;
         }
-        // In the root object only the record's fields matter, in a colour only its channels.
-        const bool wanted = open_.size() == 1 ? IsFieldName(name) : IsChannelName(name);
-        if (!wanted) {
+        if (open_.size() == 1) {
+            const auto it = FieldTypes().find(name);
+            if (it == FieldTypes().end()) {
+                skipValue_ = true;
+                return true;
+            }
+            memberType_ = it->second;
+        } else if (!(name == "r" || name == "g" || name == "b" || name == "a")) {
             skipValue_ = true;
             return true;
         }
@@ -84,22 +89,19 @@ public:
     }
 
 private:
-    static bool IsFieldName(const std::string& name) {
-        static const std::set<std::string, std::less<>> names = [] {
-            std::set<std::string, std::less<>> all;
+    static const std::map<std::string, FieldType, std::less<>>& FieldTypes() {
+        static const std::map<std::string, FieldType, std::less<>> types = [] {
+            std::map<std::string, FieldType, std::less<>> all;
             for (const SaveField& field : SaveFields()) {
-                all.insert(field.name);
+                all.emplace(field.name, field.type);
             }
             return all;
         }();
-        return names.count(name) != 0;
-    }
-    static bool IsChannelName(const std::string& name) {
-        return name == "r" || name == "g" || name == "b" || name == "a";
+        return types;
     }
 
-    // Inside a skipped value, or about to skip a member's value.
-    [[nodiscard]] bool Skipping() const { return skip_ > 0 || skipValue_; }
+    // Whether the next value goes into a row (an array that is a member's value).
+    [[nodiscard]] bool InRow() const { return open_.size() == 2 && open_.back()->is_array(); }
 
     bool Open(Json::value_t type) {
         if (skip_ > 0) {
@@ -111,9 +113,14 @@ private:
             skip_ = 1;
             return true;
         }
-        if (open_.size() >= 2) {
-            // Inside a member's row or colour: a container there is the wrong type whatever it holds.
-            Place(Json(nullptr));
+        const bool keep =
+            open_.empty() ||
+            (open_.size() == 1 && (type == Json::value_t::array ? memberType_ == FieldType::BoolArray
+                                                                : memberType_ == FieldType::Colour));
+        if (!keep) {
+            // A container where the reader wants a scalar (or a row where it wants a colour): the
+            // wrong type whatever it holds.
+            Add(nullptr);
             skip_ = 1;
             return true;
         }
@@ -131,6 +138,7 @@ private:
             return true;
         }
         open_.pop_back();
+        spoiledRow_ = false;
         return true;
     }
 
@@ -143,7 +151,17 @@ private:
             skipValue_ = false;
             return true;
         }
-        Place(Json(std::forward<Value>(value)));
+        Json json(std::forward<Value>(value));
+        if (InRow()) {
+            if (spoiledRow_) {
+                return true;  // one entry of the wrong kind has decided the row already
+            }
+            if (!json.is_boolean()) {
+                spoiledRow_ = true;
+                json = nullptr;
+            }
+        }
+        Place(std::move(json));
         return true;
     }
     Json* Place(Json value) {
@@ -162,8 +180,10 @@ private:
     Json& root_;
     std::vector<Json*> open_;
     Json* member_ = nullptr;
-    int skip_ = 0;            // depth inside a value being skipped
-    bool skipValue_ = false;  // the next value belongs to a member nobody reads
+    FieldType memberType_ = FieldType::Int;  // the field of the root member being read
+    int skip_ = 0;                           // depth inside a value being skipped
+    bool skipValue_ = false;                 // the next value belongs to a member nobody reads
+    bool spoiledRow_ = false;                // the open row holds an entry that is not true or false
 };
 
 // The text as a document, or nothing when it is not valid JSON.

@@ -8,6 +8,9 @@
 // at any kill the file on disk is the journal's last entry (the kill came after the rename, or
 // before the temporary file was finished) or the one before it (the kill came between the journal
 // and the rename). Nothing here needs a hook in the game.
+//
+// CI kills 40 times; QR_KILL_COUNT sets another count for a long run (the README's figure was made
+// with QR_KILL_COUNT=1000).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,6 +51,17 @@ namespace {
         at = body + size + 1;
     }
     return entries;
+}
+
+// The number of kills: 40, or QR_KILL_COUNT when it is set (0 when that is no positive number).
+[[nodiscard]] int KillCount() {
+    const char* text = std::getenv("QR_KILL_COUNT");
+    if (text == nullptr || *text == '\0') {
+        return 40;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 1000000 ? static_cast<int>(n) : 0;
 }
 
 [[nodiscard]] bool AnyCorruptFile(const std::filesystem::path& dir) {
@@ -95,7 +109,8 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneWholeRecordTheGameWrote) {
 
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> delayMillis(10, 500);
-    constexpr int kKills = 40;
+    const int kKills = KillCount();
+    ASSERT_GT(kKills, 0) << "QR_KILL_COUNT must be a number of kills, not \"" << std::getenv("QR_KILL_COUNT") << "\"";
     std::size_t entriesBefore = JournalEntries(journal()).size();
     int betweenJournalAndRename = 0;
     for (int kill = 0; kill < kKills; ++kill) {
