@@ -49,16 +49,18 @@ void AdMobRewarded::HandleUserEarnedReward(RewardedAd& /*sender*/, const Reward&
     // Twice the level's coins again: with what the level end paid, three times in all. Only
     // integers change here; the end panel turns the new count into the tripled-coins panel.
     const int e = earnedCoins;
+    const int twice = SaturatingAdd(e, e);
+    const int thrice = SaturatingAdd(twice, e);
     if (saveData != nullptr) {
-        saveData->coins += 2 * e;
-        saveData->totallyEarnedCoins += 2 * e;
+        saveData->coins = SaturatingAdd(saveData->coins, twice);
+        saveData->totallyEarnedCoins = SaturatingAdd(saveData->totallyEarnedCoins, twice);
     }
-    earnedCoins = 3 * e;
+    earnedCoins = thrice;
     if (mainScript != nullptr) {
-        mainScript->earnedCoins = 3 * e;
+        mainScript->earnedCoins = thrice;
     }
     if (endLevelScript != nullptr) {
-        endLevelScript->coinsAfterAd = 3 * e;
+        endLevelScript->coinsAfterAd = thrice;
     }
 }
 

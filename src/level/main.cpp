@@ -59,7 +59,7 @@ void Main::Start() {
     if (MusicSource != nullptr) {
         MusicSource->volume = saveData->music;
     }
-    earnedCoins += 1;
+    earnedCoins = SaturatingAdd(earnedCoins, 1);
     UpdateScore();
     FurnitureRefresh();
     StartCoroutine(CoolDown());
@@ -159,7 +159,7 @@ void Main::Respond(int index) {
     if (rule.afterReset != nullptr) {
         rule.afterReset(object);
     }
-    earnedCoins += 1;
+    earnedCoins = SaturatingAdd(earnedCoins, 1);
     if (buttons[i] != nullptr) {
         buttons[i]->gameObject().SetActive(false);
     }
@@ -262,8 +262,8 @@ void Main::EndLevel() {
             Coins_IMG->sprite = med_coins;
         }
     }
-    saveData->coins += earnedCoins;
-    saveData->totallyEarnedCoins += earnedCoins;
+    saveData->coins = SaturatingAdd(saveData->coins, earnedCoins);
+    saveData->totallyEarnedCoins = SaturatingAdd(saveData->totallyEarnedCoins, earnedCoins);
     for (Button* button : buttons) {
         if (button != nullptr) {
             button->gameObject().SetActive(false);

@@ -86,10 +86,15 @@ TEST_F(SaveFileTest, SaveReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SaveFileTest, StaleTemporaryFromACrashIsOverwritten) {
+TEST_F(SaveFileTest, StaleTemporaryFromACrashIsLeftAloneAndGoesAtTheNextLaunch) {
     test::WriteText(path() + ".tmp", std::string(5000, '#'));
     Store(PlayedRecord());
     EXPECT_EQ(test::LoadedFrom(path()), PlayedRecord());
+    EXPECT_EQ(test::ReadAll(path() + ".tmp"), test::Bytes(std::string(5000, '#'))) << "a save wrote through it";
+
+    SaveSystem r;
+    LaunchLoad(r, path(), kTheme2, log.fn());
+    EXPECT_EQ(r, PlayedRecord());
     EXPECT_FALSE(fs::exists(path() + ".tmp"));
 }
 
