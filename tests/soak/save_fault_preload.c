@@ -15,7 +15,8 @@
  *                   file copies what it puts in place, durable or not.
  *   QR_FAULT_FAIL   one of write, fsync, close, rename, dirsync, aside: the first such call fails
  *                   (write, fsync, close on a temporary file; rename of a temporary file; fsync
- *                   of the directory; aside: a rename that moves the save file away). A failed
+ *                   of the directory), or, for aside, every rename that would move the save file
+ *                   away. A failed
  *                   write, fsync or rename is not carried out; a failed close still closes.
  *   QR_FAULT_ERRNO  the error the failed call reports (default EIO).
  *   QR_FAULT_SHORT_WRITES=1  every write to a temporary file takes at most half of its bytes, as
@@ -221,7 +222,15 @@ static void Trace(const char* line) {
 }
 
 static int ShouldFail(const char* what) {
-    if (gFailed || strcmp(gFail, what) != 0) {
+    if (strcmp(gFail, what) != 0) {
+        return 0;
+    }
+    /* A save file that cannot be moved aside stays so for the whole run, as in a folder that
+     * refuses it; the other faults strike once. */
+    if (strcmp(what, "aside") == 0) {
+        return 1;
+    }
+    if (gFailed) {
         return 0;
     }
     gFailed = 1;
