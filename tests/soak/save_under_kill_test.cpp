@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "soak/save_journal.h"
 #include "state/save_file.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
@@ -28,26 +29,9 @@
 namespace qr::test {
 namespace {
 
-// The complete entries of the journal, oldest first; a short last entry (cut by a kill) is left out.
+// The whole entries of the journal, oldest first; a torn entry (cut by a kill) is left out.
 [[nodiscard]] std::vector<std::string> JournalEntries(const std::string& journal) {
-    const std::string text = ReadTextFile(journal);
-    std::vector<std::string> entries;
-    std::size_t at = 0;
-    const std::string tag = "QRJOURNAL ";
-    while (at < text.size()) {
-        const std::size_t lineEnd = text.find('\n', at);
-        if (text.compare(at, tag.size(), tag) != 0 || lineEnd == std::string::npos) {
-            break;
-        }
-        const std::size_t size = std::stoull(text.substr(at + tag.size(), lineEnd - at - tag.size()));
-        const std::size_t body = lineEnd + 1;
-        if (body + size + 1 > text.size()) {
-            break;
-        }
-        entries.push_back(text.substr(body, size));
-        at = body + size + 1;
-    }
-    return entries;
+    return ParseJournal(ReadTextFile(journal));
 }
 
 [[nodiscard]] bool AnyCorruptFile(const std::filesystem::path& dir) {
