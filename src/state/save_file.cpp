@@ -424,6 +424,9 @@ void UnreadableFile(SaveSystem& record, const std::string& path, const Color& th
     }
     log("save file unreadable (" + reason + "): " + ErrnoText("could not move it aside to", aside, errno) +
         ", left in place");
+    // Left in place, it must stay as it is for the rest of the run: the launch's own save would
+    // otherwise write the defaults over the only copy of what the player had.
+    Hold(path, true);
     ApplyEmptyFileDefaults(record, theme2);
     if (kind == LoadKind::Launch) {
         RestartSaveData(record);

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "soak/save_journal.h"
 #include "state/save_file.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
@@ -35,8 +36,9 @@ namespace {
 
 // The journal as far as it is complete: how many entries, and the last two. It is read on from
 // where the last look stopped, since a long run writes hundreds of megabytes of it and reading it
-// whole after every kill would make the run quadratic. A short last entry (still being written)
-// waits for the next look.
+// whole after every kill would make the run quadratic. An unfinished last entry is read again at
+// the next look, where it is either whole or torn (a kill cut it, and the next run's entries
+// follow it): ParseJournal skips a torn one.
 class Journal {
 public:
     explicit Journal(std::string path) : path_(std::move(path)) {}
@@ -44,25 +46,20 @@ public:
     void Update() {
         std::ifstream in(path_, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(offset_));
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::size_t at = 0;
-        const std::string tag = "QRJOURNAL ";
-        while (at < text.size()) {
-            const std::size_t lineEnd = text.find('\n', at);
-            if (text.compare(at, tag.size(), tag) != 0 || lineEnd == std::string::npos) {
-                break;
-            }
-            const std::size_t size = std::stoull(text.substr(at + tag.size(), lineEnd - at - tag.size()));
-            const std::size_t body = lineEnd + 1;
-            if (body + size + 1 > text.size()) {
-                break;
-            }
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (std::string& entry : ParseJournal(text)) {
             beforeLast_ = std::move(last_);
-            last_ = text.substr(body, size);
+            last_ = std::move(entry);
             ++count_;
-            at = body + size + 1;
         }
-        offset_ += at;
+        const std::size_t lastTag = text.rfind(kJournalTag);
+        std::size_t settled = text.size();
+        if (lastTag == std::string::npos) {
+            settled = 0;  // nothing, or only the start of a header so far
+        } else if (ParseJournal(text.substr(lastTag)).empty()) {
+            settled = lastTag;  // unfinished: counted when it is whole, skipped when it is torn
+        }
+        offset_ += settled;
     }
 
     [[nodiscard]] std::size_t count() const { return count_; }
