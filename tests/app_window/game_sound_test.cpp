@@ -120,6 +120,7 @@ TEST_F(GameSound, ADecoyTapAndTheLevelEndAreHeard) {
     const double settled = Rms(Frames(20));
     h.Press(op::kPauseGame, arg::kTrue);
     h.Press(op::kFinishLevel);
+    Frames(6);  // past the clicks of the two buttons
     const double wake = Rms(Frames(30));
     std::cout << "level RMS: before " << quiet << ", decoy " << wrong << ", after " << settled << ", level end " << wake
               << std::endl;
@@ -137,12 +138,11 @@ TEST_F(GameSound, NothingPlaysUnderTheVideoAndTheSoundComesBackAfter) {
     ASSERT_TRUE(h.Pressable(op::kViewX3Ad));
     h.Press(op::kViewX3Ad);
     // The headless video opens, rewards and closes one frame after another.
-    std::vector<float> under;
-    while (!h.engine.audioPaused() && under.size() < 100000) {
-        under = Frames(1);
+    for (int frame = 0; frame < 10 && !h.engine.audioPaused(); ++frame) {
+        Frames(1);
     }
     ASSERT_TRUE(h.engine.audioPaused()) << "the video never opened";
-    under = Frames(1);
+    const std::vector<float> under = Frames(1);
     EXPECT_EQ(Rms(under), 0.0);
     Frames(3);
     ASSERT_FALSE(h.engine.audioPaused());
