@@ -20,7 +20,7 @@ namespace qr::desktop {
 namespace {
 
 constexpr float kOpaqueAlpha = 0.02f;
-// A panel fades in and out over this much real time; a new scene comes up out of the dark over
+// A panel fades in and out over this much real time; a scene change cross-fades over
 // kSceneFadeSeconds.
 constexpr double kPanelFadeSeconds = 0.15;
 constexpr double kSceneFadeSeconds = 0.3;
@@ -209,6 +209,7 @@ void UiRenderer::TrackFades(const Scene& scene) {
         generation_ = scene.engine().sceneGeneration();
         sceneStart_ = now;
         tracking_ = true;
+        outgoing_ = std::move(lastFrame_);  // what the old scene last showed, to fade out
     }
     for (const auto& object : scene.objects()) {
         if (!IsFadingPanel(*object)) {
@@ -239,6 +240,40 @@ float UiRenderer::OpacityOf(const GameObject& object) const {
         }
     }
     return opacity;
+}
+
+void UiRenderer::DrawListDeleter::operator()(ImDrawList* list) const { IM_DELETE(list); }
+
+void UiRenderer::ReplayFading(const DrawListCopy& list, float opacity) const {
+    if (!list || opacity <= 0.0f) {
+        return;
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const auto fade = [opacity](ImU32 col) {
+        const auto a = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFFu) * opacity;
+        return (col & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a + 0.5f) << IM_COL32_A_SHIFT);
+    };
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) {
+            continue;
+        }
+        dl->PushClipRect(ImVec2(cmd.ClipRect.x, cmd.ClipRect.y), ImVec2(cmd.ClipRect.z, cmd.ClipRect.w), false);
+        dl->PushTextureID(cmd.TextureId);
+        // Vertex by vertex, in chunks a 16-bit index can reach: the copy's own indices and
+        // offsets do not carry over into this frame's list.
+        constexpr unsigned int kChunk = 30000;  // whole triangles
+        for (unsigned int done = 0; done < cmd.ElemCount; done += kChunk) {
+            const unsigned int count = std::min(kChunk, cmd.ElemCount - done);
+            dl->PrimReserve(static_cast<int>(count), static_cast<int>(count));
+            for (unsigned int i = 0; i < count; ++i) {
+                const ImDrawIdx index = list->IdxBuffer[static_cast<int>(cmd.IdxOffset + done + i)];
+                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + index)];
+                dl->PrimVtx(v.pos, v.uv, fade(v.col));
+            }
+        }
+        dl->PopTextureID();
+        dl->PopClipRect();
+    }
 }
 
 float UiRenderer::SceneFade() const {
@@ -450,10 +485,14 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     const Vec2 bottomRight = layout.ToWindow({kScreenWidth, kScreenHeight});
     ImGui::PushClipRect(ToIm(topLeft), ToIm(bottomRight), false);
     TrackFades(scene);
+    const float outgoing = outgoing_ ? SceneFade() : 0.0f;
+    if (outgoing <= 0.0f) {
+        outgoing_.reset();
+    }
     const auto& objects = scene.objects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const GameObject& object = *objects[i];
-        gOpacity = OpacityOf(object);
+        gOpacity = OpacityOf(object) * (1.0f - outgoing);
         if (gOpacity <= 0.0f) {
             continue;
         }
@@ -469,7 +508,12 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
         }
     }
     gOpacity = 1.0f;
-    if (const float veil = SceneFade(); veil > 0.0f) {
+    // This frame's drawing is what a scene change would fade out; the old scene's goes on top.
+    lastFrame_.reset(ImGui::GetWindowDrawList()->CloneOutput());
+    if (outgoing > 0.0f) {
+        ReplayFading(outgoing_, outgoing);
+    } else if (const float veil = SceneFade(); veil > 0.0f && generation_ <= 1) {
+        // The first scene has nothing before it to cross-fade from: it comes up out of the dark.
         ImGui::GetWindowDrawList()->AddRectFilled(ToIm(topLeft), ToIm(bottomRight),
                                                   ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}));
     }

@@ -6,9 +6,11 @@
 // colour picker (a change calls ColorPicker::Pick), the countdown rings (ImageShape::Ring, an arc
 // from twelve o'clock clockwise whose length is the image's fillAmount) and the contents of scroll
 // views, clipped to their viewports. A panel (an object with a background and content, not a
-// button) fades in and out over 0.15 s of real time when it is shown or hidden, and a new scene
-// comes up out of the dark over 0.3 s. It also draws the rewarded video over everything while
-// one shows.
+// button) fades in and out over 0.15 s of real time when it is shown or hidden. A scene change
+// cross-fades over 0.3 s: the last frame's UI of the old scene (kept as ImGui drawing data) fades
+// out over the new scene's, which fades in; both scenes show the same room beneath, so the room
+// itself stays. The very first scene comes up out of the dark. It also draws the rewarded video
+// over everything while one shows.
 //
 // Taps on buttons are not handled here: the window routes them (input_routing.h) unless the
 // pointer is on one of ImGui's controls (PointerOnControl()).
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/desktop/rewarded_video.h"
@@ -25,6 +28,7 @@
 #include "engine/scene.h"
 
 struct ImFont;
+struct ImDrawList;
 
 namespace qr::desktop {
 
@@ -70,6 +74,15 @@ private:
         bool shown = false;
         double changedAt = 0.0;  // real time of the last change
     };
+    // The UI drawing of the last frame, and of the old scene's last frame while it fades out.
+    struct DrawListDeleter {
+        void operator()(ImDrawList* list) const;
+    };
+    using DrawListCopy = std::unique_ptr<ImDrawList, DrawListDeleter>;
+    void ReplayFading(const DrawListCopy& list, float opacity) const;
+    DrawListCopy lastFrame_;
+    DrawListCopy outgoing_;
+
     std::map<const GameObject*, Fade> fades_;
     std::uint64_t generation_ = 0;
     bool tracking_ = false;

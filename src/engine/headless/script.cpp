@@ -29,6 +29,7 @@ constexpr const char* kBuiltinUsage =
     "  press OPERATION [ARG]    tap the topmost button bound to OPERATION [ARG]\n"
     "  slider NAME VALUE        move the slider on the object NAME to VALUE\n"
     "  pick R G B A             pick that colour (0..1 each) in the colour picker\n"
+    "  scroll DY                scroll the shown scrolling area (the shop) by DY pixels, down if positive\n"
     "  network none|mobile|local  what reachability reports from now on\n"
     "  ad next-load ok|fail MESSAGE  what the next rewarded-video load does\n"
     "  ad next-show ok|fail MESSAGE  what the next rewarded-video show does\n"
@@ -122,7 +123,7 @@ ScriptRunner::ScriptRunner(ScriptHooks hooks) : hooks_(std::move(hooks)) {
 }
 
 void ScriptRunner::AddCommand(const std::string& name, std::string usage, ScriptCommand handler) {
-    static const char* const kBuiltins[] = {"frames", "wait", "press", "slider", "pick", "network", "ad", "scene", "quit"};
+    static const char* const kBuiltins[] = {"frames", "wait", "press", "slider", "pick", "scroll", "network", "ad", "scene", "quit"};
     for (const char* builtin : kBuiltins) {
         if (name == builtin) {
             throw std::invalid_argument("script command \"" + name + "\" is built in");
@@ -271,6 +272,15 @@ std::string ScriptRunner::Parse(std::string_view text, Step& step) const {
         step.color = Color{channels[0], channels[1], channels[2], channels[3]};
         return {};
     }
+    if (command == "scroll") {
+        double value = 0.0;
+        if (argc != 1 || !ParseNumber(words[1], value)) {
+            return "scroll takes a number of pixels";
+        }
+        step.kind = Kind::Scroll;
+        step.value = static_cast<float>(value);
+        return {};
+    }
     if (command == "network") {
         if (argc != 1 || !ParseReachability(words[1], step.network)) {
             return "network takes none, mobile or local";
@@ -394,6 +404,23 @@ std::string ScriptRunner::Execute(const Step& step) {
             return {};
         }
         picker->Pick(step.color);
+        return {};
+    }
+    case Kind::Scroll: {
+        // The topmost shown one: what a player's wheel or drag over it would move.
+        ScrollView* view = nullptr;
+        if (scene != nullptr) {
+            for (ScrollView* candidate : scene->FindComponents<ScrollView>()) {
+                if (candidate->enabled && candidate->gameObject().activeInHierarchy()) {
+                    view = candidate;
+                }
+            }
+        }
+        if (view == nullptr) {
+            err() << "script: not pressable: scroll (nothing scrolls here)" << std::endl;
+            return {};
+        }
+        view->ScrollBy(step.value);
         return {};
     }
     case Kind::Network:

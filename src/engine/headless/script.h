@@ -99,6 +99,7 @@ private:
         Press,
         Slider,
         Pick,
+        Scroll,
         Network,
         AdNextLoad,
         AdNextShow,
