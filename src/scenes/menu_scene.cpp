@@ -297,15 +297,15 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     notice.SetActive(false);
     shop->CantBuyItem = &notice;
 
-    // The colour picker: on the right, under the top bar and over the first rows of the shop,
-    // so the walls and most of the furniture stay in sight while the player picks. The wheel
-    // takes the top of it; the picked colour shows in the strip beneath. Hidden until a slot 8
-    // is chosen.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{410.0f, 234.0f}, {250.0f, 284.0f}}, kPanelColor);
+    // The colour picker: on the left, under the shop's header, over the first goods. The top
+    // bar, the header's close button, the room above the shop and every row's slot 8 (on the
+    // right, showing the colour being picked) stay in sight and in reach. The wheel takes the top
+    // of it; the picked colour shows in the strip beneath. Hidden until a slot 8 is chosen.
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kShopHeaderColor);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
     colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
-    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{410.0f, 355.0f}, {210.0f, 30.0f}});
+    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{134.0f, 583.0f}, {210.0f, 30.0f}});
     shop->palettePreview = &preview.AddComponent<Image>(kCustomSlotColor, ImageShape::Rounded);
     Outline& previewEdge = preview.AddComponent<Outline>();
     previewEdge.effectColor = kSwatchEdgeColor;
