@@ -154,6 +154,28 @@ TEST_F(MenuSceneData, EveryTappableTargetIsAtLeast48By48) {
     EXPECT_GT(measured, 150);  // the shop's 144 swatches and 6 furniture buttons are among them
 }
 
+// The colour picker leaves the top bar, the shop's close button and every row's slot 8 (where the
+// colour being picked shows) uncovered.
+TEST_F(MenuSceneData, ColourPickerCoversNoneOfTheButtonsAPickerNeeds) {
+    const Rect picker = shop().palette->gameObject().rect;
+    const auto overlaps = [&picker](const Rect& r) {
+        return std::fabs(r.center.x - picker.center.x) * 2.0f < r.size.x + picker.size.x &&
+               std::fabs(r.center.y - picker.center.y) * 2.0f < r.size.y + picker.size.y;
+    };
+    std::vector<std::pair<std::string, std::string>> needed = {
+        {"ShowRulesAgain", ""}, {"Settings", ""}, {"ResetProgress", ""}, {"CloseShop", ""}};
+    for (const ShopCategory& category : kShopCategories) {
+        needed.emplace_back(std::string(category.operation), std::to_string(kCustomColorSlot));
+    }
+    for (const auto& [operation, argument] : needed) {
+        const Button* button = FindButton(h.scene(), operation, argument);
+        ASSERT_NE(button, nullptr) << operation;
+        EXPECT_FALSE(overlaps(LaidOut(button->gameObject()))) << operation << " " << argument;
+    }
+    // And the preview beside the wheel lies on the picker itself, shown and hidden with it.
+    EXPECT_EQ(shop().palettePreview->gameObject().parent(), &shop().palette->gameObject());
+}
+
 // The shop scrolls as a UI state: the goods move, the header and the close button stay, and
 // what is scrolled out of the view cannot be reached there.
 TEST_F(MenuSceneData, ShopScrollsItsGoodsUnderAFixedHeader) {
