@@ -63,6 +63,14 @@ inline constexpr const char* kMedCoins = "med_coins";
 inline constexpr const char* kBigCoins = "big_coins";
 inline constexpr const char* kTick = "tick";
 inline constexpr const char* kCoin = "coin";
+inline constexpr const char* kHeart = "heart";
 }  // namespace sprites
+
+// ---- Sounds the game asks for by name (the hosts map names to what they can play).
+namespace clips {
+inline constexpr const char* kWrong = "wrong";      // a decoy tap: a quiet object was disturbed
+inline constexpr const char* kWakeUp = "wake_up";   // the level end: the boss gets up
+inline constexpr const char* kUiClick = "ui_click";  // a tap on a panel's button
+}  // namespace clips
 
 }  // namespace qr

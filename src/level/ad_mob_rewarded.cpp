@@ -39,9 +39,14 @@ void AdMobRewarded::HandleRewardedAdFailedToLoad(RewardedAd& /*sender*/, const A
     engine().Log("HandleRewardedAdFailedToLoad event received with message: " + error.message);
 }
 
-void AdMobRewarded::HandleRewardedAdOpening(RewardedAd& /*sender*/) { engine().Log("HandleRewardedAdOpening event received"); }
+void AdMobRewarded::HandleRewardedAdOpening(RewardedAd& /*sender*/) {
+    // The video has the player's ears as well as the screen until it closes.
+    engine().SetAudioPaused(true);
+    engine().Log("HandleRewardedAdOpening event received");
+}
 
 void AdMobRewarded::HandleRewardedAdFailedToShow(RewardedAd& /*sender*/, const AdError& error) {
+    engine().SetAudioPaused(false);
     engine().Log("HandleRewardedAdFailedToShow event received with message: " + error.message);
 }
 
@@ -65,6 +70,7 @@ void AdMobRewarded::HandleUserEarnedReward(RewardedAd& /*sender*/, const Reward&
 }
 
 void AdMobRewarded::HandleRewardedAdClosed(RewardedAd& /*sender*/) {
+    engine().SetAudioPaused(false);
     // Ready for a later use.
     rewardedAd->LoadAd(AdRequest{});
     engine().Log("HandleRewardedAdClosed event received");

@@ -192,10 +192,14 @@ void Main::fakeButClick(int ID) {
         return;
     }
     if (livesLeft < 2) {
+        endCause_ = LevelEndCause::LastDecoy;
         EndLevel();
         return;
     }
     SetAnimatorBool(Boss, anim::kDisturbed, true);
+    if (BossVoice != nullptr) {
+        BossVoice->PlayOneShot(clips::kWrong);
+    }
     livesLeft -= 1;
 }
 
@@ -207,6 +211,9 @@ void Main::EndLevel() {
         return;
     }
     levelEndDone_ = true;
+    if (endCause_ == LevelEndCause::None) {
+        endCause_ = LevelEndCause::Timeout;
+    }
 
     alreadyEndedLevel = true;
     engine().Log("earned " + std::to_string(earnedCoins) + " coins");
@@ -227,11 +234,19 @@ void Main::EndLevel() {
     }
     SetAnimatorBool(Chair, anim::kUse, false);
     SetAnimatorBool(Boss, anim::kWakeUp, true);
+    if (BossVoice != nullptr) {
+        BossVoice->PlayOneShot(clips::kWakeUp);
+    }
     if (mainCamera != nullptr) {
         SetAnimatorBool(&mainCamera->gameObject(), anim::kUse, true);
     }
     if (LevelEndPanel != nullptr) {
         LevelEndPanel->SetActive(true);
+    }
+    if (EndTitle != nullptr) {
+        EndTitle->text = endCause_ == LevelEndCause::Finished    ? finishedTitle
+                         : endCause_ == LevelEndCause::LastDecoy ? lastDecoyTitle
+                                                                 : timeoutTitle;
     }
     if (CoinsText != nullptr) {
         CoinsText->text = std::to_string(earnedCoins);
@@ -290,6 +305,9 @@ void Main::FinishLevel() {
         PausePan->SetActive(false);
     }
     time().timeScale = 1.0f;
+    if (!levelEndDone_) {
+        endCause_ = LevelEndCause::Finished;
+    }
     EndLevel();
 }
 
