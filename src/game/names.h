@@ -55,6 +55,13 @@ inline constexpr const char* kDisturbed = "Disturbed";  // the boss, at a decoy 
 inline constexpr const char* kWakeUp = "WakeUp";        // the boss, at the level end
 }  // namespace anim
 
+// ---- Scene objects that someone besides their scene reads (the bot reads the coin labels).
+namespace objects {
+inline constexpr const char* kMenuCoins = "Coins";      // the menu's purse
+inline constexpr const char* kShopCoins = "ShopCoins";  // the shop's purse
+inline constexpr const char* kEndCoins = "CoinsText";   // the end panel's coins of the level
+}  // namespace objects
+
 // ---- Pictures the hosts draw themselves (no files): the three coin heaps of the end panel, a
 // tick and a coin.
 namespace sprites {

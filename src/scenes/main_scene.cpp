@@ -170,7 +170,7 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
     Image& coins = picture.AddComponent<Image>(kWhite);
     coins.sprite = sprites::kSmallCoins;
     main.Coins_IMG = &coins;
-    main.CoinsText = &MakeLabel(scene, "CoinsText", &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk,
+    main.CoinsText = &MakeLabel(scene, objects::kEndCoins, &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk,
                                 TextAlign::Left);
     MakeLabel(scene, "CoinsCaption", &card, Rect{{270.0f, 352.0f}, {400.0f, 28.0f}}, "coins this level", 20.0f);
 

@@ -146,7 +146,7 @@ void BuildMainScreen(Scene& scene, const Controller& c) {
     MakePanel(scene, "TopBar", &screen, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor);
     GameObject& coin = MakeObject(scene, "CoinIcon", &screen, Rect{{215.0f, 44.0f}, {36.0f, 36.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    c.menu->Coins = &MakeLabel(scene, "Coins", &screen, Rect{{290.0f, 44.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
+    c.menu->Coins = &MakeLabel(scene, objects::kMenuCoins, &screen, Rect{{290.0f, 44.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
                                TextAlign::Left);
 
     Menu* menu = c.menu;
@@ -287,7 +287,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     GameObject& coin = MakeObject(scene, "ShopCoinIcon", &panel, Rect{{222.0f, 278.0f}, {28.0f, 28.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
     shop->CoinsText =
-        &MakeLabel(scene, "ShopCoins", &panel, Rect{{292.0f, 278.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
+        &MakeLabel(scene, objects::kShopCoins, &panel, Rect{{292.0f, 278.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
     MakeButton(scene, "ShopClose", &panel, Rect{{474.0f, 278.0f}, {112.0f, 54.0f}}, kButtonColor, "Close", 22.0f,
                op::kCloseShop, "", [shop] { shop->CloseShop(); });
 
