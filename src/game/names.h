@@ -65,4 +65,17 @@ inline constexpr const char* kTick = "tick";
 inline constexpr const char* kCoin = "coin";
 }  // namespace sprites
 
+// ---- Panels that, while shown, keep every control drawn beneath them from a tap, anywhere on the
+// screen: a question or a notice the player answers first, a panel the player closes first. The
+// hosts' input routing looks them up by these object names. The shop's "Not enough coins" goes
+// away by itself and covers only the row it lies on, so it blocks only what it covers.
+namespace panels {
+inline constexpr const char* kModal[] = {
+    // The menu.
+    "RulesPan", "NoInternetTab", "ShopPan", "SettingsPan", "ResetConfirmPan", "RatePan",
+    // The level.
+    "PausePan", "LevelEndPanel", "YouGotx3Coins",
+};
+}  // namespace panels
+
 }  // namespace qr

@@ -103,6 +103,12 @@ void AudioDevice::StopAll() {
     mixer_.StopAll();
 }
 
+void AudioDevice::SetSuspended(bool suspended) {
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, suspended ? 1 : 0);
+    }
+}
+
 bool AudioDevice::IsActive(VoiceId voice) const {
     DeviceLock lock(device_);
     return mixer_.IsActive(voice);

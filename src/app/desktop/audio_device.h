@@ -33,6 +33,8 @@ public:
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
     void StopAll() override;
+    // Suspended: the device plays silence and every voice waits where it is (the window is away).
+    void SetSuspended(bool suspended);
     [[nodiscard]] bool IsActive(VoiceId voice) const override;
 
 private:
