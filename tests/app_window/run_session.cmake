@@ -59,12 +59,24 @@ if(NOT rc EQUAL 0)
 endif()
 message(STATUS "window session diagnostics:\n${session_err}")
 
-# 3. The pictures, and the lines that say the level went as the script meant: the start's coin
-# and one answer (2), the second disturbance (the medicine, with seed 7) timing out, and the video
-# paying three times.
+# 3. The pictures, held to colours written here (the theme's green, the terracotta bought), and
+# the lines that say the level went as the script meant: the start's coin and one answer (2), the
+# second disturbance (the medicine, with seed 7) timing out, and the video paying three times.
+# The disturbed object with seed 7 is the television.
 execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
-                        --expect "tap: Shop reached Shop"
-                        --expect "tap: Play reached Play"
+                        --shows 01-menu.png menu
+                        --not-walls 01-menu.png 194 115 84
+                        --shows 02-shop.png shop
+                        --shows 03-shop-walls.png shop
+                        --shows 04-menu-walls.png menu
+                        --walls 04-menu-walls.png 194 115 84
+                        --shows 05-settings.png settings
+                        --shows 06-level-disturbed.png level
+                        --ring 06-level-disturbed.png OnClickTV 56 184 89
+                        --walls 06-level-disturbed.png 194 115 84
+                        --shows 07-level-end.png end-panel
+                        --shows 08-video.png video
+                        --shows 09-tripled.png tripled
                         --expect "earned 2 coins"
                         --expect "level ended by Medicine"
                         --expect "HandleRewardedAdOpening event received"
