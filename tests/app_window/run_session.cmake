@@ -19,24 +19,8 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/fresh ${work}/data ${work}/shots)
 
 # 1. The prepared save.
-file(WRITE ${work}/record.script "record\n")
-execute_process(COMMAND ${QR_BINARY} --headless --data-dir ${work}/fresh --script ${work}/record.script
-                OUTPUT_VARIABLE fresh_out ERROR_VARIABLE fresh_err RESULT_VARIABLE rc TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the headless launch failed (${rc}):\n${fresh_err}")
-endif()
-if(NOT fresh_out MATCHES "record: ([^\n]*)")
-  message(FATAL_ERROR "the headless launch printed no record:\n${fresh_out}")
-endif()
-set(json "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "\"coins\":[0-9]+" "\"coins\":5000" json "${json}")
-string(REPLACE "\"FirstTimeInGame\":true" "\"FirstTimeInGame\":false" json "${json}")
-file(WRITE ${work}/prepared.json "${json}")
-execute_process(COMMAND ${QR_BINARY} --write-save ${work}/prepared.json ${work}/data/progress.sav
-                ERROR_VARIABLE write_err RESULT_VARIABLE rc TIMEOUT 60)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "--write-save failed (${rc}):\n${write_err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/prepared_save.cmake)
+qr_prepared_save(${work})
 
 # 2. The window.
 set(ENV{SDL_AUDIODRIVER} dummy)

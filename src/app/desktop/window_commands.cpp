@@ -202,6 +202,37 @@ CommandResult ProbeLabel(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
+// probe-shown NAME: whether an object (a panel, a button) shows.
+CommandResult ProbeShown(const WindowCommandTargets& t, const Args& args) {
+    if (args.size() != 1) {
+        return CommandResult::Error("probe-shown takes an object name");
+    }
+    const Scene* s = t.engine->currentScene();
+    const GameObject* object = s != nullptr ? s->Find(args[0]) : nullptr;
+    if (object == nullptr) {
+        return CommandResult::Error("no object named " + args[0]);
+    }
+    *t.out << "probe-shown: " << args[0] << " " << (object->activeInHierarchy() ? "shown" : "hidden") << std::endl;
+    return CommandResult::Ok();
+}
+
+// probe-slider NAME: a slider's value, two decimals.
+CommandResult ProbeSlider(const WindowCommandTargets& t, const Args& args) {
+    if (args.size() != 1) {
+        return CommandResult::Error("probe-slider takes an object name");
+    }
+    const Scene* s = t.engine->currentScene();
+    const GameObject* object = s != nullptr ? s->Find(args[0]) : nullptr;
+    const Slider* slider = object != nullptr ? object->GetComponent<Slider>() : nullptr;
+    if (slider == nullptr) {
+        return CommandResult::Error("no slider named " + args[0]);
+    }
+    const long hundredths = std::lround(slider->value() * 100.0f);
+    *t.out << "probe-slider: " << args[0] << " " << hundredths / 100 << "." << (hundredths % 100 < 10 ? "0" : "")
+           << hundredths % 100 << std::endl;
+    return CommandResult::Ok();
+}
+
 bool ParseCount(const std::string& word, int low, int high, int& out) {
     try {
         std::size_t used = 0;
@@ -245,34 +276,44 @@ CommandResult WindowSize(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
-// await taps N [SECONDS] | await focus-lost [SECONDS]: the game's time stands still (no frame
-// runs) while the window takes the real pointer's and the window's events, drawing as it goes,
-// until that many taps of the pointer have ended or the focus has gone. A driver outside works the
+// await taps N [SECONDS] | await focus-lost [SECONDS] | await focus-back [SECONDS]: the game's
+// time stands still (no frame runs) while the window takes the real pointer's and the window's
+// events, drawing as it goes, until that many taps of the pointer have ended or the focus has
+// gone or come back. A driver outside works the
 // pointer once it reads the "await:" line.
 CommandResult Await(const WindowCommandTargets& t, const Args& args) {
     int count = 1;
     int seconds = 20;
     std::size_t next = 1;
     const bool taps = !args.empty() && args[0] == "taps";
-    const bool focus = !args.empty() && args[0] == "focus-lost";
+    const bool lost = !args.empty() && args[0] == "focus-lost";
+    const bool back = !args.empty() && args[0] == "focus-back";
     if (taps) {
         if (args.size() < 2 || !ParseCount(args[1], 1, 100, count)) {
             return CommandResult::Error("await taps takes a count (1..100)");
         }
         next = 2;
     }
-    if ((!taps && !focus) || args.size() > next + 1 || (args.size() == next + 1 && !ParseCount(args[next], 1, 600, seconds))) {
-        return CommandResult::Error("await takes: taps N [SECONDS] or focus-lost [SECONDS]");
+    if ((!taps && !lost && !back) || args.size() > next + 1 ||
+        (args.size() == next + 1 && !ParseCount(args[next], 1, 600, seconds))) {
+        return CommandResult::Error("await takes: taps N [SECONDS], focus-lost [SECONDS] or focus-back [SECONDS]");
     }
     const int tapsBefore = t.input->pointerTaps();
     const int lossesBefore = t.input->focusLosses();
+    const int gainsBefore = t.input->focusGains();
+    const auto waiting = [&] {
+        if (taps) {
+            return t.input->pointerTaps() - tapsBefore < count;
+        }
+        return lost ? t.input->focusLosses() == lossesBefore : t.input->focusGains() == gainsBefore;
+    };
     std::string what = args[0];
     for (std::size_t i = 1; i < next; ++i) {
         what += " " + args[i];
     }
     *t.out << "await: " << what << std::endl;
     const Uint32 start = SDL_GetTicks();
-    while (taps ? t.input->pointerTaps() - tapsBefore < count : t.input->focusLosses() == lossesBefore) {
+    while (waiting()) {
         if (SDL_GetTicks() - start > static_cast<Uint32>(seconds) * 1000u) {
             return CommandResult::Error("await: " + what + " did not come within " + std::to_string(seconds) + " s");
         }
@@ -311,6 +352,8 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         {"probe-material", "probe-material NAME      print a room material's colour and where its largest part is drawn",
          ProbeMaterial},
         {"probe-label", "probe-label NAME         print whether the label of that object shows and what it says", ProbeLabel},
+        {"probe-shown", "probe-shown NAME         print whether the object of that name shows", ProbeShown},
+        {"probe-slider", "probe-slider NAME        print the value of the slider of that name", ProbeSlider},
         {"where", "where OPERATION [ARG]    print where the button bound to it is drawn, in window points", Where},
         {"where-slider", "where-slider NAME F      print the point at fraction F of a slider's track, in window points",
          WhereSlider},
@@ -318,8 +361,9 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
                 "                         and print what it reached beside OUTCOME (by default: reached that button)",
          Tap},
         {"window-size", "window-size W H          resize the window to W x H points", WindowSize},
-        {"await", "await taps N [S] | await focus-lost [S]  stand still, drawing and taking the window's events,\n"
-                  "                         until N pointer taps have ended or the focus is lost (at most S s, 20 by default)",
+        {"await", "await taps N [S] | await focus-lost [S] | await focus-back [S]  stand still, drawing and taking\n"
+                  "                         the window's events, until N pointer taps have ended or the focus has gone or\n"
+                  "                         come back (at most S s, 20 by default)",
          Await},
         {"close-video", "close-video              press the rewarded video's close button", CloseVideo},
     };

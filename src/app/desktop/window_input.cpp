@@ -77,6 +77,8 @@ void WindowInput::FocusChanged(bool focused) {
         // The press in progress will not see its release.
         held_ = false;
         tracker_.SceneStarted();
+    } else {
+        ++focusGains_;
     }
     if (onFocusChanged) {
         onFocusChanged(focused);

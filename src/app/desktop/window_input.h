@@ -58,6 +58,7 @@ public:
     // How many taps of the real pointer have ended, and focus losses seen (the script's `await`).
     [[nodiscard]] int pointerTaps() const { return pointerTaps_; }
     [[nodiscard]] int focusLosses() const { return focusLosses_; }
+    [[nodiscard]] int focusGains() const { return focusGains_; }
 
 private:
     [[nodiscard]] TapContext Context() const;
@@ -76,6 +77,7 @@ private:
     bool focused_ = true;
     int pointerTaps_ = 0;
     int focusLosses_ = 0;
+    int focusGains_ = 0;
 };
 
 }  // namespace qr::desktop

@@ -17,6 +17,7 @@
 //   --walls FILE R G B       the walls' colour covers a good part of the picture
 //   --not-walls FILE R G B   ... and not before it was bought
 //   --ring-falls FILE1 FILE2 BINDING  the countdown ring round BINDING is drawn shorter in FILE2
+//   --slider-above NAME V    every probe-slider of NAME reads above V
 //   --labels-follow-coins    every probe-label of Coins or ShopCoins equals the coins of the
 //                            next record line
 //   --expect LINE            LINE appears in the output as it stands
@@ -318,6 +319,7 @@ struct Options {
     };
     std::vector<Falls> ringFalls;
     bool labelsFollowCoins = false;
+    std::map<std::string, double> sliderAbove;
     std::vector<std::string> expected;
 };
 
@@ -346,6 +348,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--ring-falls" && left >= 3) {
             o.ringFalls.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
             i += 4;
+        } else if (a == "--slider-above" && left >= 2) {
+            o.sliderAbove[argv[i + 1]] = std::atof(argv[i + 2]);
+            i += 3;
         } else if (a == "--labels-follow-coins") {
             o.labelsFollowCoins = true;
             i += 1;
@@ -396,6 +401,7 @@ int main(int argc, char** argv) {
     int taps = 0;
     int ringsChecked = 0;
     int labelsChecked = 0;
+    int slidersChecked = 0;
     std::vector<std::string> pendingLabels;  // "NAME text" since the last record line
 
     std::string line;
@@ -434,6 +440,18 @@ int main(int argc, char** argv) {
             }
             if (name == "Coins" || name == "ShopCoins") {
                 pendingLabels.push_back(name + " " + text);
+            }
+        } else if (line.rfind("probe-slider: ", 0) == 0) {
+            std::istringstream words(line.substr(14));
+            std::string name;
+            double value = -1.0;
+            words >> name >> value;
+            const auto bound = options.sliderAbove.find(name);
+            if (bound != options.sliderAbove.end()) {
+                ++slidersChecked;
+                if (!(value > bound->second)) {
+                    Fail("the slider " + name + " reads " + std::to_string(value) + ", not above " + std::to_string(bound->second));
+                }
             }
         } else if (line.rfind("record: ", 0) == 0) {
             long long coins = 0;
@@ -529,6 +547,9 @@ int main(int argc, char** argv) {
         if (!files.contains(ring.file)) {
             Fail("no screenshot " + ring.file + " for " + ring.binding + "'s ring");
         }
+    }
+    if (!options.sliderAbove.empty() && slidersChecked == 0) {
+        Fail("no slider was probed");
     }
     if (options.labelsFollowCoins && labelsChecked == 0) {
         Fail("no coin label was probed before a record line");
