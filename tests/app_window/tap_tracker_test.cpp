@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct Case {
     int windowWidth = 540;             // a wider or taller window puts bars beside the game
     int windowHeight = 960;
 };
+
+// gtest prints a case by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TapTrackerTest : public test::EngineTest, public ::testing::WithParamInterface<Case> {
 protected:
