@@ -38,7 +38,7 @@ where() {
   echo "$line" | awk '{print $(NF-1), $NF}'
 }
 
-window=$(xdotool search --sync --name '^Quiet Room$' | head -n 1)
+window=$(timeout 30 xdotool search --sync --name '^Quiet Room$' | head -n 1) || true
 [ -n "$window" ] || fail "no window"
 
 move() {
