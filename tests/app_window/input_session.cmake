@@ -55,6 +55,8 @@ execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
                         --expect "probe-shown: SettingsPan hidden"
                         --expect "pointer: reached nothing"
                         --expect "pointer: reached Yellow"
+                        --differs "probe-material: _Walls"
+                        --expect "pointer: reached CloseShop"
                         --expect "pointer: reached OnClickTV"
                         --expect "pointer: dropped a double tap on fakeButClick 6"
                         --expect "probe-shown: LevelEndPanel hidden"

@@ -75,14 +75,37 @@ set -- $(where Yellow)
 move "$1" "$2"
 xdotool click 1
 
-# 3. A double click on the response button.
+# 3. A drag across the colour picker, from its middle 25 points to the left and up, in steps;
+#    then a click on the shop's Close.
 reach 4
+set -- $(where "ColorPicker 0.5 0.5")
+x0=$1
+y0=$2
+move "$x0" "$y0"
+sleep 0.1
+xdotool mousedown 1
+sleep 0.1
+i=1
+while [ "$i" -le 8 ]; do
+  move $((x0 - 25 * i / 8)) $((y0 - 12 * i / 8))
+  sleep 0.03
+  i=$((i + 1))
+done
+sleep 0.1
+xdotool mouseup 1
+reach 5
+set -- $(where CloseShop)
+move "$1" "$2"
+xdotool click 1
+
+# 4. A double click on the response button.
+reach 6
 set -- $(where OnClickTV)
 move "$1" "$2"
 xdotool click --repeat 2 --delay 70 1
 
-# 4. The window minimised; with no window manager to do it, unmapped. Then back.
-reach 5
+# 5. The window minimised; with no window manager to do it, unmapped. Then back.
+reach 7
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool windowminimize "$window" 2>/dev/null || true
 sleep 0.3
@@ -92,7 +115,7 @@ else
   echo "input session: no window manager minimised the window; unmapping it" >&2
   xdotool windowunmap --sync "$window"
 fi
-reach 6
+reach 8
 xdotool windowmap --sync "$window" 2>/dev/null || true
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
 

@@ -186,6 +186,33 @@ CommandResult WhereSlider(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
+// where-object NAME FX FY: a point of an object (a panel, the colour picker) at fractions of its
+// width from its left edge and of its height from its top, in window points.
+CommandResult WhereObject(const WindowCommandTargets& t, const Args& args) {
+    if (args.size() != 3) {
+        return CommandResult::Error("where-object takes an object name and two fractions");
+    }
+    const Scene* s = t.engine->currentScene();
+    const GameObject* object = s != nullptr ? s->Find(args[0]) : nullptr;
+    if (object == nullptr) {
+        return CommandResult::Error("no object named " + args[0]);
+    }
+    float fx = 0.0f;
+    float fy = 0.0f;
+    try {
+        fx = std::stof(args[1]);
+        fy = std::stof(args[2]);
+    } catch (const std::exception&) {
+        return CommandResult::Error("where-object: not fractions: " + args[1] + " " + args[2]);
+    }
+    const Rect& r = object->rect;
+    const Vec2 ref{r.center.x - r.size.x * 0.5f + r.size.x * fx, r.center.y - r.size.y * 0.5f + r.size.y * fy};
+    const Vec2 at = t.window->Layout().ToWindow(ref);
+    *t.out << "where: " << args[0] << " " << args[1] << " " << args[2] << " " << std::lround(at.x) << " " << std::lround(at.y)
+           << std::endl;
+    return CommandResult::Ok();
+}
+
 // probe-label NAME: what a label says and whether it shows.
 CommandResult ProbeLabel(const WindowCommandTargets& t, const Args& args) {
     if (args.size() != 1) {
@@ -357,6 +384,9 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         {"where", "where OPERATION [ARG]    print where the button bound to it is drawn, in window points", Where},
         {"where-slider", "where-slider NAME F      print the point at fraction F of a slider's track, in window points",
          WhereSlider},
+        {"where-object", "where-object NAME FX FY  print the point of that object at fractions FX, FY of its width and\n"
+                         "                         height (from its top left), in window points",
+         WhereObject},
         {"tap", "tap OPERATION [ARG] [expect OUTCOME]  tap the window where the button is drawn, as a player would,\n"
                 "                         and print what it reached beside OUTCOME (by default: reached that button)",
          Tap},

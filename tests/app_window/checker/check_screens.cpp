@@ -20,6 +20,8 @@
 //   --slider-above NAME V    every probe-slider of NAME reads above V
 //   --labels-follow-coins    every probe-label of Coins or ShopCoins equals the coins of the
 //                            next record line
+//   --differs PREFIX         the lines that start with PREFIX are not all the same (a drag moved
+//                            what they print)
 //   --expect LINE            LINE appears in the output as it stands
 // Every tap line must have reached what it expected; every screenshot is checked for not being
 // blank. The pictures' layout (the game's 540x960 screen, centred as large as fits, bars beside
@@ -321,6 +323,7 @@ struct Options {
     bool labelsFollowCoins = false;
     std::map<std::string, double> sliderAbove;
     std::vector<std::string> expected;
+    std::vector<std::string> differs;
 };
 
 bool ParseRgb(char** argv, int i, Rgb& out) {
@@ -354,6 +357,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--labels-follow-coins") {
             o.labelsFollowCoins = true;
             i += 1;
+        } else if (a == "--differs" && left >= 1) {
+            o.differs.emplace_back(argv[i + 1]);
+            i += 2;
         } else if (a == "--expect" && left >= 1) {
             o.expected.emplace_back(argv[i + 1]);
             i += 2;
@@ -553,6 +559,17 @@ int main(int argc, char** argv) {
     }
     if (options.labelsFollowCoins && labelsChecked == 0) {
         Fail("no coin label was probed before a record line");
+    }
+    for (const std::string& prefix : options.differs) {
+        std::set<std::string> seen;
+        for (const std::string& l : lines) {
+            if (l.rfind(prefix, 0) == 0) {
+                seen.insert(l);
+            }
+        }
+        if (seen.size() < 2) {
+            Fail("nothing changed what \"" + prefix + "\" prints");
+        }
     }
     for (const std::string& e : options.expected) {
         if (!lines.contains(e)) {
