@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ namespace {
 // One event of a case, in reference-screen points (the window is the reference size unless a
 // case says otherwise).
 struct Step {
-    enum Kind { Down, Up, Tap, Key, Escape, SceneStart, VideoOn, VideoOff, OpenRules, OpenSettings } kind = Tap;
+    enum Kind { Down, Move, Up, Tap, Key, Escape, SceneStart, VideoOn, VideoOff, OpenRules, OpenSettings } kind = Tap;
     Vec2 at{};
     double time = 0.0;
     int digit = 0;
@@ -30,6 +31,7 @@ struct Step {
 
 Step Down(Vec2 at, double t = 0.0) { return {Step::Down, at, t}; }
 Step Up(Vec2 at, double t = 0.0) { return {Step::Up, at, t}; }
+Step Move(Vec2 at) { return {Step::Move, at, 0.0}; }
 Step TapAt(Vec2 at, double t = 0.0) { return {Step::Tap, at, t}; }
 Step KeyDigit(int digit, double t = 0.0) { return {Step::Key, {}, t, digit}; }
 
@@ -42,11 +44,14 @@ constexpr Vec2 kPlayBelowClose{270, 790};  // Play, clear of Close
 constexpr Vec2 kShop{270, 900};
 constexpr Vec2 kSlider{270, 560};
 constexpr Vec2 kVideoClose{492, 52};
+// Below this line the screen scrolls (as the shop's rows do); Shop lies there.
+constexpr float kScrollsBelow = 850.0f;
 
 struct Case {
     const char* name;
     std::vector<Step> steps;
-    std::vector<std::string> pressed;  // in order; "close-video" for the video's close button
+    std::vector<std::string> pressed;  // in order; "close-video" for the video's close button;
+                                       // "scroll N" for each drag's total
     int windowWidth = 540;             // a wider or taller window puts bars beside the game
     int windowHeight = 960;
 };
@@ -112,6 +117,7 @@ protected:
         context.videoClosable = video;
         context.hitsVideoClose = [](Vec2 p) { return (p.x - kVideoClose.x) * (p.x - kVideoClose.x) + (p.y - kVideoClose.y) * (p.y - kVideoClose.y) <= 900.0f; };
         context.now = time;
+        context.scrollsAt = [](const Scene&, Vec2 p) { return p.y > kScrollsBelow; };
         return context;
     }
 
@@ -124,8 +130,15 @@ protected:
             case Step::Down:
                 outcome = tracker.PointerDown(context, window);
                 break;
+            case Step::Move:
+                outcome = tracker.PointerMove(context, window);
+                break;
             case Step::Up:
                 outcome = tracker.PointerUp(context, window);
+                if (scrolled != 0.0f) {
+                    pressed.push_back("scroll " + std::to_string(static_cast<int>(std::lround(scrolled))));
+                    scrolled = 0.0f;
+                }
                 break;
             case Step::Tap:
                 tracker.PointerDown(context, window);
@@ -157,6 +170,9 @@ protected:
             if (outcome.kind == TapOutcome::Kind::CloseVideo) {
                 pressed.emplace_back("close-video");
             }
+            if (outcome.kind == TapOutcome::Kind::Scroll) {
+                scrolled += outcome.scroll;
+            }
         }
     }
 
@@ -164,6 +180,7 @@ protected:
     TapTracker tracker;
     std::uint64_t generation = 1;
     bool video = false;
+    float scrolled = 0.0f;
 };
 
 TEST_P(TapTrackerTest, PressesWhatAPlayerMeant) {
@@ -204,11 +221,16 @@ const Case kCases[] = {
     {"AnOpenPanelBlocksTheKeys", {{Step::OpenRules}, KeyDigit(7)}, {}},
     {"APanelsOwnButtonsTakeTaps", {{Step::OpenSettings}, TapAt(kClose), TapAt(kPlayBelowClose, 1.0)}, {"CloseSettings", "Play"}},
     {"ASliderIsImGuisNotAButtons", {Down(kSlider), Up(kA)}, {}},
+    {"ADragWhereTheScreenScrollsScrollsAndDoesNotTap", {Down(kShop), Move({270, 880}), Move({250, 860}), Up(kShop)}, {"scroll 40"}},
+    {"AWobbleWhereTheScreenScrollsStillTaps", {Down(kShop), Move({275, 905}), Up(kShop)}, {"Shop"}},
+    {"ADragDownScrollsBack", {Down(kShop), Move({270, 930}), Move({270, 940}), Up({270, 940})}, {"scroll -40"}},
+    {"WhereNothingScrollsASlideOnTheButtonStillTaps", {Down(kA), Move({130, 160}), Up({130, 160})}, {"A"}},
+    {"TheVideoStopsADrag", {Down(kShop), {Step::VideoOn}, Move({270, 800}), Up(kShop)}, {}},
     {"ATapAfterADragOnTheSliderLands", {Down(kSlider), Up({420, 560}), TapAt(kA, 0.05)}, {"A"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TapTrackerTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace qr::desktop

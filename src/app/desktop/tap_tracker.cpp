@@ -41,6 +41,8 @@ std::string TapOutcome::Describe() const {
         return "reached the video's close button";
     case Kind::Dropped:
         return "dropped a double tap on " + target;
+    case Kind::Scroll:
+        return "scrolled";
     case Kind::None:
         break;
     }
@@ -50,6 +52,8 @@ std::string TapOutcome::Describe() const {
 void TapTracker::SceneStarted() {
     downButton_ = nullptr;
     downDropped_ = false;
+    downMayDrag_ = false;
+    dragging_ = false;
     lastValid_ = false;
 }
 
@@ -68,6 +72,8 @@ TapOutcome TapTracker::PointerDown(const TapContext& context, Vec2 windowPoint) 
     downButton_ = nullptr;
     downDropped_ = false;
     downOnVideoClose_ = false;
+    downMayDrag_ = false;
+    dragging_ = false;
     if (context.videoShowing) {
         // The video covers the game: nothing of it takes taps.
         downOnVideoClose_ = context.videoClosable && context.hitsVideoClose != nullptr && context.hitsVideoClose(reference);
@@ -83,7 +89,31 @@ TapOutcome TapTracker::PointerDown(const TapContext& context, Vec2 windowPoint) 
     downButton_ = target.button;
     downGeneration_ = context.sceneGeneration;
     downDropped_ = DoubleTapOf(context, target.button, reference);
+    downAt_ = reference;
+    dragY_ = reference.y;
+    downMayDrag_ = context.scrollsAt != nullptr && context.scrollsAt(*context.scene, reference);
     return {};
+}
+
+TapOutcome TapTracker::PointerMove(const TapContext& context, Vec2 windowPoint) {
+    if (!downMayDrag_ || context.scene == nullptr || downGeneration_ != context.sceneGeneration || context.videoShowing) {
+        return {};
+    }
+    const Vec2 reference = context.layout.ToReference(windowPoint);
+    if (!dragging_) {
+        const float dx = reference.x - downAt_.x;
+        const float dy = reference.y - downAt_.y;
+        if (dx * dx + dy * dy <= kDragDistance * kDragDistance) {
+            return {};
+        }
+        dragging_ = true;
+        downButton_ = nullptr;  // a drag is no tap
+    }
+    TapOutcome outcome{TapOutcome::Kind::Scroll, nullptr};
+    outcome.at = downAt_;
+    outcome.scroll = dragY_ - reference.y;  // the finger goes up: what lies below comes up
+    dragY_ = reference.y;
+    return outcome;
 }
 
 TapOutcome TapTracker::PointerUp(const TapContext& context, Vec2 windowPoint) {
@@ -96,6 +126,8 @@ TapOutcome TapTracker::PointerUp(const TapContext& context, Vec2 windowPoint) {
     }
     Button* pressed = std::exchange(downButton_, nullptr);
     const bool dropped = std::exchange(downDropped_, false);
+    downMayDrag_ = false;
+    dragging_ = false;
     if (pressed == nullptr || context.scene == nullptr || downGeneration_ != context.sceneGeneration ||
         context.videoShowing || !context.layout.InsideScreen(reference)) {
         return {};

@@ -9,6 +9,8 @@
 //     tapped button was and would reach another control (the answered response button hides at
 //     once and shows its decoy, a closed panel shows what lay beneath it) is dropped, and so is a
 //     tap on the decoy of a room object just answered;
+//   - a press where something scrolls (TapContext::scrollsAt) that moves further than
+//     kDragDistance becomes a drag: no tap, and every move after that scrolls by what it moved;
 //   - keys 1..9 tap the room objects, Escape pauses, resumes or closes the open menu panel
 //     (input_routing.h).
 // Every press ends in Button::Press(), the call a script's `press` makes.
@@ -31,6 +33,8 @@ namespace qr::desktop {
 
 // A quick second tap within this long of the first one is part of a double tap.
 inline constexpr double kDoubleTapSeconds = 0.3;
+// A press that moves further than this (reference points) over something that scrolls drags it.
+inline constexpr float kDragDistance = 12.0f;
 
 // What the tracker needs to know of the host at an event.
 struct TapContext {
@@ -41,6 +45,9 @@ struct TapContext {
     bool videoClosable = false;        // ... and shows its close button
     bool (*hitsVideoClose)(Vec2 reference) = nullptr;  // whether a point is on that button
     double now = 0.0;                  // when the event happened, seconds
+    // Whether a drag starting at that point scrolls something (a scrolling panel); null: nothing
+    // scrolls, and a press only ever taps.
+    bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;
 };
 
 // What one event did.
@@ -51,9 +58,12 @@ struct TapOutcome {
         Refused,     // the tap reached `button`, which did not take the press
         CloseVideo,  // the video's close button was tapped: the host closes the video
         Dropped,     // the second half of a double tap, dropped; `button` is what it would reach
+        Scroll,      // a drag moved: scroll what lies at `at` by `scroll`
     };
     Kind kind = Kind::None;
     Button* button = nullptr;
+    Vec2 at{};            // Scroll: where the drag began, reference screen
+    float scroll = 0.0f;  // Scroll: reference points; positive reveals what lies further down
 
     // One line for a diagnostic ("reached Shop", "dropped a double tap on fakeButClick 6").
     [[nodiscard]] std::string Describe() const;
@@ -67,6 +77,8 @@ public:
     // `windowPoint` in window points.
     TapOutcome PointerDown(const TapContext& context, Vec2 windowPoint);
     TapOutcome PointerUp(const TapContext& context, Vec2 windowPoint);
+    // The pointer moved (pressed or not).
+    TapOutcome PointerMove(const TapContext& context, Vec2 windowPoint);
     // `digit` 1..9 for TapKey::Digit.
     TapOutcome Key(const TapContext& context, TapKey key, int digit = 0);
 
@@ -82,6 +94,10 @@ private:
     std::uint64_t downGeneration_ = 0;
     bool downOnVideoClose_ = false;
     bool downDropped_ = false;  // it began as the second half of a double tap
+    bool downMayDrag_ = false;  // it began where a drag scrolls
+    bool dragging_ = false;     // ... and has moved far enough to be a drag
+    Vec2 downAt_{};             // reference screen
+    float dragY_ = 0.0f;        // where the drag was at its last move
 
     // The last tap that pressed a button.
     bool lastValid_ = false;

@@ -26,12 +26,15 @@ TapContext WindowInput::Context() const {
     // The engine's clock: in step with the game's frames, whether they follow the wall clock
     // (play) or a script's fixed frames.
     context.now = engine_.time().realtimeSinceStartup;
+    context.scrollsAt = scrollsAt;
     return context;
 }
 
 TapOutcome WindowInput::Apply(const TapOutcome& outcome) {
     if (outcome.kind == TapOutcome::Kind::CloseVideo) {
         ads_.PressClose();
+    } else if (outcome.kind == TapOutcome::Kind::Scroll && onScroll) {
+        onScroll(outcome.at, outcome.scroll);
     }
     return outcome;
 }
@@ -102,6 +105,20 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
         break;
     case SDL_MOUSEMOTION:
         pointer_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+        if (held_) {
+            Apply(tracker_.PointerMove(Context(), pointer_));
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (onScroll && scrollsAt != nullptr && !ads_.screen().showing) {
+            const Scene* s = engine_.currentScene();
+            const Vec2 at = window_.Layout().ToReference(pointer_);
+            if (s != nullptr && scrollsAt(*s, at)) {
+                // A notch away from the player shows what lies above.
+                constexpr float kWheelStep = 48.0f;
+                onScroll(at, -static_cast<float>(event.wheel.y) * kWheelStep);
+            }
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         // Touches arrive here too: SDL turns a finger into the left button.
