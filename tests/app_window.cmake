@@ -5,8 +5,9 @@
 #
 # AppWindow.ScriptedSession: the real window under a virtual X display (Xvfb, started by
 # xvfb-run) with Mesa's software renderer and SDL's dummy sound driver, driven by a script through
-# the launch, the menu, the shop, the settings and a level, taking screenshots; a checker then
-# looks at the pictures.
+# the launch, the menu, the shop, the settings and a level, in two window shapes other than the
+# game's own, taking screenshots; a checker then holds each picture to colours written in the
+# test and every tap to its expected outcome, and its exit status is the test's.
 if(NOT TARGET quietroom_desktop)
   return()
 endif()
@@ -30,7 +31,34 @@ add_test(NAME AppWindow.ScriptedSession
                  -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/session.script
                  -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_session
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_session.cmake)
-set_tests_properties(AppWindow.ScriptedSession PROPERTIES TIMEOUT 600)
+# One virtual display at a time: xvfb-run -a picks a free display number, and two picking at once
+# can pick the same.
+set_tests_properties(AppWindow.ScriptedSession PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
+
+# AppWindow.RealInput: the window driven with xdotool under Xvfb -- clicks, double clicks, a drag,
+# the window minimised -- through input_session.sh, waiting at each of input.script's awaits.
+add_test(NAME AppWindow.RealInput
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_CHECKER=$<TARGET_FILE:app_window_check>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/input.script
+                 -DQR_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/input_session.sh
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_input
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/input_session.cmake)
+set_tests_properties(AppWindow.RealInput PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
+
+# AppWindow.CoinLabelsAndRing: the menu's and the shop's coin labels equal the purse after the
+# first launch, a rating, a purchase and a reset; the response button's countdown ring is drawn
+# shorter as its object waits.
+add_test(NAME AppWindow.CoinLabelsAndRing
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_CHECKER=$<TARGET_FILE:app_window_check>
+                 -DQR_FIRST_RUN=${CMAKE_SOURCE_DIR}/tests/app_window/first_run.script
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/coin_labels.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_coins
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/coin_labels_session.cmake)
+set_tests_properties(AppWindow.CoinLabelsAndRing PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
 
 # With no display at all SDL would draw off screen: a player must get a clear word instead of a
 # window nobody can see, and a script that started the game must see it fail (exit status 1).

@@ -80,4 +80,17 @@ inline constexpr const char* kWakeUp = "wake_up";   // the level end: the boss g
 inline constexpr const char* kUiClick = "ui_click";  // a tap on a panel's button
 }  // namespace clips
 
+// ---- Panels that, while shown, keep every control drawn beneath them from a tap, anywhere on the
+// screen: a question or a notice the player answers first, a panel the player closes first. The
+// hosts' input routing looks them up by these object names. The shop's "Not enough coins" goes
+// away by itself and covers only the row it lies on, so it blocks only what it covers.
+namespace panels {
+inline constexpr const char* kModal[] = {
+    // The menu.
+    "RulesPan", "NoInternetTab", "ShopPan", "SettingsPan", "ResetConfirmPan", "RatePan",
+    // The level.
+    "PausePan", "LevelEndPanel", "YouGotx3Coins",
+};
+}  // namespace panels
+
 }  // namespace qr

@@ -19,24 +19,8 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/fresh ${work}/data ${work}/shots)
 
 # 1. The prepared save.
-file(WRITE ${work}/record.script "record\n")
-execute_process(COMMAND ${QR_BINARY} --headless --data-dir ${work}/fresh --script ${work}/record.script
-                OUTPUT_VARIABLE fresh_out ERROR_VARIABLE fresh_err RESULT_VARIABLE rc TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the headless launch failed (${rc}):\n${fresh_err}")
-endif()
-if(NOT fresh_out MATCHES "record: ([^\n]*)")
-  message(FATAL_ERROR "the headless launch printed no record:\n${fresh_out}")
-endif()
-set(json "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "\"coins\":[0-9]+" "\"coins\":5000" json "${json}")
-string(REPLACE "\"FirstTimeInGame\":true" "\"FirstTimeInGame\":false" json "${json}")
-file(WRITE ${work}/prepared.json "${json}")
-execute_process(COMMAND ${QR_BINARY} --write-save ${work}/prepared.json ${work}/data/progress.sav
-                ERROR_VARIABLE write_err RESULT_VARIABLE rc TIMEOUT 60)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "--write-save failed (${rc}):\n${write_err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/prepared_save.cmake)
+qr_prepared_save(${work})
 
 # 2. The window.
 set(ENV{SDL_AUDIODRIVER} dummy)
@@ -59,12 +43,24 @@ if(NOT rc EQUAL 0)
 endif()
 message(STATUS "window session diagnostics:\n${session_err}")
 
-# 3. The pictures, and the lines that say the level went as the script meant: the start's coin
-# and one answer (2), the second disturbance (the medicine, with seed 7) timing out, and the video
-# paying three times.
+# 3. The pictures, held to colours written here (the theme's green, the terracotta bought), and
+# the lines that say the level went as the script meant: the start's coin and one answer (2), the
+# second disturbance (the medicine, with seed 7) timing out, and the video paying three times.
+# The disturbed object with seed 7 is the television.
 execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
-                        --expect "tap: Shop reached Shop"
-                        --expect "tap: Play reached Play"
+                        --shows 01-menu.png menu
+                        --not-walls 01-menu.png 194 115 84
+                        --shows 02-shop.png shop
+                        --shows 03-shop-walls.png shop
+                        --shows 04-menu-walls.png menu
+                        --walls 04-menu-walls.png 194 115 84
+                        --shows 05-settings.png settings
+                        --shows 06-level-disturbed.png level
+                        --ring 06-level-disturbed.png OnClickTV 56 184 89
+                        --walls 06-level-disturbed.png 194 115 84
+                        --shows 07-level-end.png end-panel
+                        --shows 08-video.png video
+                        --shows 09-tripled.png tripled
                         --expect "earned 2 coins"
                         --expect "level ended by Medicine"
                         --expect "HandleRewardedAdOpening event received"

@@ -108,6 +108,12 @@ void AudioDevice::SetPaused(bool paused) {
     mixer_.SetPaused(paused);
 }
 
+void AudioDevice::SetSuspended(bool suspended) {
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, suspended ? 1 : 0);
+    }
+}
+
 bool AudioDevice::IsActive(VoiceId voice) const {
     DeviceLock lock(device_);
     return mixer_.IsActive(voice);

@@ -34,6 +34,8 @@ public:
     void SetVolume(VoiceId voice, float volume) override;
     void StopAll() override;
     void SetPaused(bool paused) override;
+    // Suspended: the device plays silence and every voice waits where it is (the window is away).
+    void SetSuspended(bool suspended);
     [[nodiscard]] bool IsActive(VoiceId voice) const override;
 
 private:

@@ -19,6 +19,7 @@
 #include "app/desktop/window_commands.h"
 #include "app/players/perfect_player.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 
 namespace qr::desktop {
 
@@ -43,7 +44,7 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer
       ads_(network_),
       context_{record_, GameSettings{}},
       engine_(MakePlatform()),
-      input_(window_, engine_, ads_, ui_) {
+      input_(window_, engine_, ads_) {
     if (options.networkGiven) {
         network_.Override(options.network);
     }
@@ -51,6 +52,17 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer
         engine_.random().Seed(*options.seed);
     }
     RegisterGameScenes(engine_, context_);
+    // Nothing plays while the window is away; the level it paused stays paused when it is back.
+    input_.onFocusChanged = [this](bool focused) { audio_.SetSuspended(!focused); };
+    // A drag or the wheel over the shop's goods moves them.
+    input_.scrollsAt = [](const Scene& s, Vec2 p) { return ScrollViewAt(s, p) != nullptr; };
+    input_.onScroll = [this](Vec2 at, float dy) {
+        if (Scene* s = scene()) {
+            if (ScrollView* view = ScrollViewAt(*s, at)) {
+                view->ScrollBy(dy);
+            }
+        }
+    };
     // A press held across a scene change belongs to the old scene's button.
     auto chained = engine_.onSceneStarted;
     engine_.onSceneStarted = [this, chained](Scene& scene) {
@@ -81,6 +93,7 @@ void DesktopGame::DrawFrame(float gameDt) {
     room_.Draw(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    input_.FeedImGui();
     // A screenshot draws a second time between two frames; ImGui wants time to have passed.
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = std::max(io.DeltaTime, 1.0e-4f);
@@ -108,6 +121,7 @@ bool DesktopGame::PrepareScript() {
     hooks.out = &std::cout;
     hooks.err = &std::cerr;
     runner_.emplace(std::move(hooks));
+    input_.report = &std::cout;
     AddGameScriptCommands(*runner_, context_, options_.dataDir, std::cout);
 
     WindowCommandTargets targets;
@@ -115,7 +129,19 @@ bool DesktopGame::PrepareScript() {
     targets.window = &window_;
     targets.ads = &ads_;
     targets.input = &input_;
+    targets.resizable = &window_;
     targets.drawBetweenFrames = [this] { DrawFrame(0.0f); };
+    targets.pumpBetweenFrames = [this] {
+        bool quit = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            input_.HandleEvent(event, quit);
+        }
+        DrawFrame(0.0f);
+        window_.Present();
+        SDL_Delay(4);
+        return !quit;
+    };
     targets.out = &std::cout;
     targets.err = &std::cerr;
     AddWindowCommands(*runner_, targets);

@@ -1,6 +1,7 @@
 #include "app/desktop/input_routing.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/game_object.h"
@@ -15,8 +16,19 @@ constexpr float kOpaqueAlpha = 0.02f;
 
 bool PressIfPressable(Button* button) { return button != nullptr && button->IsPressable() && button->Press(); }
 
+// A key reaches the button a tap on it would: none behind an open panel.
 bool PressReached(const Scene& scene, const char* operation, const std::string& argument) {
-    return PressIfPressable(FindPressableButton(scene, operation, argument));
+    Button* button = FindPressableButton(scene, operation, argument);
+    return button != nullptr && !BehindOpenPanel(scene, *button) && PressIfPressable(button);
+}
+
+bool IsAncestorOf(const GameObject& ancestor, const GameObject& object) {
+    for (const GameObject* o = object.parent(); o != nullptr; o = o->parent()) {
+        if (o == &ancestor) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -36,30 +48,56 @@ bool HitsObject(const GameObject& object, Vec2 point) {
     return r.Contains(point);
 }
 
-Button* ButtonUnderPoint(const Scene& scene, Vec2 point) {
+bool IsOpenPanel(const GameObject& object) {
+    const std::string& name = object.name();
+    return std::any_of(std::begin(panels::kModal), std::end(panels::kModal), [&](const char* n) { return name == n; }) &&
+           object.activeInHierarchy();
+}
+
+PointTarget TargetUnderPoint(const Scene& scene, Vec2 point) {
     const auto& objects = scene.objects();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         const GameObject& object = **it;
-        if (!object.activeInHierarchy() || !HitsObject(object, point)) {
+        if (!object.activeInHierarchy()) {
             continue;
         }
-        if (Button* button = object.GetComponentInParent<Button>()) {
-            // The button itself or a picture or label lying on it: the button decides. One that
-            // cannot be pressed still takes the tap, as a greyed-out button does.
-            return button->IsPressable() ? button : nullptr;
+        if (HitsObject(object, point)) {
+            if (object.GetComponent<Slider>() != nullptr || object.GetComponent<ColorPicker>() != nullptr) {
+                return PointTarget{nullptr, true};
+            }
+            if (Button* button = object.GetComponentInParent<Button>()) {
+                // The button itself or a picture or label lying on it: the button decides. One that
+                // cannot be pressed still takes the tap, as a greyed-out button does.
+                return PointTarget{button->IsPressable() ? button : nullptr, false};
+            }
+            const Image* image = object.GetComponent<Image>();
+            if (image != nullptr && image->color.a > kOpaqueAlpha) {
+                return {};  // a panel or picture covers whatever lies beneath
+            }
         }
-        const Image* image = object.GetComponent<Image>();
-        if (image != nullptr && image->color.a > kOpaqueAlpha) {
-            return nullptr;  // a panel or picture covers whatever lies beneath
+        // Everything drawn before an open panel lies behind it, wherever the tap is. (Its own
+        // controls are drawn after it, so the walk has seen them already.)
+        if (IsOpenPanel(object)) {
+            return {};
         }
     }
-    return nullptr;
+    return {};
 }
 
-bool OnImGuiControl(const Scene& scene, Vec2 point) {
-    for (const auto& object : scene.objects()) {
-        const bool control = object->GetComponent<Slider>() != nullptr || object->GetComponent<ColorPicker>() != nullptr;
-        if (control && object->activeInHierarchy() && object->rect.Contains(point)) {
+Button* ButtonUnderPoint(const Scene& scene, Vec2 point) { return TargetUnderPoint(scene, point).button; }
+
+bool OnImGuiControl(const Scene& scene, Vec2 point) { return TargetUnderPoint(scene, point).imguiControl; }
+
+bool BehindOpenPanel(const Scene& scene, const Button& button) {
+    const GameObject& self = button.gameObject();
+    const auto& objects = scene.objects();
+    bool above = false;
+    for (const auto& object : objects) {
+        if (object.get() == &self) {
+            above = true;
+            continue;
+        }
+        if (above && IsOpenPanel(*object) && !IsAncestorOf(*object, self)) {
             return true;
         }
     }

@@ -3,8 +3,13 @@
 // route ends in Button::Press(), the call a script's `press` makes, so the window and the
 // scripts cannot disagree about what a press does.
 //
-// The window's input handling (window_input.cpp) and its `tap` script command (window_commands.cpp)
-// call these between frames, with the current scene.
+// An open panel (panels::kModal: the rules, the shop, the settings, the questions and notices,
+// the level's pause and end panels) keeps every control drawn beneath it from taps and keys,
+// anywhere on the screen, not only where the panel lies.
+//
+// The tap tracker (tap_tracker.h), which the window's input handling and its `tap` script command
+// feed, calls these between frames, with the current scene. Nothing here knows SDL: a host that
+// is not the SDL window (the web page) calls them the same way.
 #pragma once
 
 #include <array>
@@ -26,18 +31,33 @@ inline constexpr std::array<const char*, 6> kMenuCloseOperations{
 // circle, everything else by its rectangle.
 [[nodiscard]] bool HitsObject(const GameObject& object, Vec2 point);
 
-// The button a tap at `point` (reference screen) reaches, or null. Walks the scene from the top
-// (last drawn) down: the first shown object under the point that is a button, lies on a button,
-// or shows an opaque image decides. A button that is not pressable swallows the tap (it looks
-// disabled); a panel's background stops a tap from reaching the room's buttons beneath it.
+// Whether `object` is one of the open-panel kind (panels::kModal) and shown.
+[[nodiscard]] bool IsOpenPanel(const GameObject& object);
+
+// What a tap at a point reaches: a button, one of Dear ImGui's controls (a slider, the colour
+// picker: a tap there is theirs and no button's), or nothing.
+struct PointTarget {
+    Button* button = nullptr;
+    bool imguiControl = false;
+};
+
+// Walks the scene from the top (last drawn) down: the first shown object under the point that is
+// a slider or picker, a button, lies on a button, or shows an opaque image decides. A button that
+// is not pressable swallows the tap (it looks disabled); a panel's background stops a tap from
+// reaching the room's buttons beneath it; an open panel stops it everywhere beneath it.
+[[nodiscard]] PointTarget TargetUnderPoint(const Scene& scene, Vec2 point);
+
+// The button a tap at `point` (reference screen) reaches, or null.
 [[nodiscard]] Button* ButtonUnderPoint(const Scene& scene, Vec2 point);
 
-// Whether `point` lies on a shown slider or colour picker: Dear ImGui runs those, so a tap there
-// is theirs and no button's.
+// Whether a tap at `point` is Dear ImGui's (a shown slider or colour picker is on top there).
 [[nodiscard]] bool OnImGuiControl(const Scene& scene, Vec2 point);
 
+// Whether an open panel is drawn above `button` (then neither a tap nor a key reaches it).
+[[nodiscard]] bool BehindOpenPanel(const Scene& scene, const Button& button);
+
 // Keys 1..9: the response button of room object `index` (0..8) if it can be pressed, else its
-// decoy. Returns whether a button was pressed.
+// decoy; neither behind an open panel (the pause panel). Returns whether a button was pressed.
 bool PressRoomObject(const Scene& scene, int index);
 
 // Escape: in a level resume if paused, else pause; in the menu close the topmost open panel.

@@ -102,6 +102,10 @@ ScreenLayout Window::Layout() const {
 
 void Window::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
 
+void Window::Size(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+void Window::SetSize(int w, int h) { SDL_SetWindowSize(window_, w, h); }
+
 void Window::Present() { SDL_GL_SwapWindow(window_); }
 
 }  // namespace qr::desktop

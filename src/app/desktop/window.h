@@ -30,6 +30,9 @@ public:
 
     [[nodiscard]] ScreenLayout Layout() const;
     void DrawableSize(int& w, int& h) const;
+    // The window's size in points, and a new one (a script's window-size; the player drags it).
+    void Size(int& w, int& h) const;
+    void SetSize(int w, int h);
     void Present();
 
 private:

@@ -1,8 +1,9 @@
 // The script commands only the window has, beside the game's own (cli.h) and the runner's
-// built-ins: screenshot FILE, probe-button OPERATION [ARG], probe-material NAME,
-// tap OPERATION [ARG] and close-video. They look at the window as a player sees it (where a
-// button is drawn and in what colour, what a tap at a point reaches), which the headless host
-// cannot tell.
+// built-ins: screenshot, probe-button, probe-material, probe-label, where, tap, close-video,
+// window-size and await (see their usage lines below). They look at the window as a player sees
+// it (where a button is drawn, what a tap at a point reaches, what a label says), which the
+// headless host cannot tell; `await` lets a test's driver work the real pointer and the window
+// (xdotool) while the game waits for it, with the game's time standing still.
 //
 // Who calls it: the loop (desktop_game.cpp) registers them once, with the runner's AddCommand,
 // before the script is read; the runner calls each between two frames, when the script reaches it.
@@ -25,7 +26,11 @@ struct WindowCommandTargets {
     const Window* window = nullptr;
     DesktopRewardedVideo* ads = nullptr;
     WindowInput* input = nullptr;
+    Window* resizable = nullptr;  // the same window, for window-size
     std::function<void()> drawBetweenFrames;  // draws the game as it stands, no frame passing
+    // Handles the window's events, draws and presents the game as it stands, no frame passing;
+    // false once the window has been closed.
+    std::function<bool()> pumpBetweenFrames;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
 };

@@ -1,30 +1,141 @@
 #include "app/desktop/window_input.h"
 
+#include <imgui.h>
 #include <imgui_impl_sdl.h>
 
-#include <utility>
+#include <ostream>
 
 #include "app/desktop/input_routing.h"
+#include "app/desktop/ui_renderer.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/scene_query.h"
+#include "game/names.h"
 
 namespace qr::desktop {
 
+TapContext WindowInput::Context() const {
+    TapContext context;
+    context.scene = engine_.currentScene();
+    context.sceneGeneration = engine_.sceneGeneration();
+    context.layout = window_.Layout();
+    const DesktopRewardedVideo::Screen video = ads_.screen();
+    context.videoShowing = video.showing;
+    context.videoClosable = video.closable;
+    context.hitsVideoClose = &UiRenderer::HitsVideoClose;
+    // The engine's clock: in step with the game's frames, whether they follow the wall clock
+    // (play) or a script's fixed frames.
+    context.now = engine_.time().realtimeSinceStartup;
+    context.scrollsAt = scrollsAt;
+    return context;
+}
+
+TapOutcome WindowInput::Apply(const TapOutcome& outcome) {
+    if (outcome.kind == TapOutcome::Kind::CloseVideo) {
+        ads_.PressClose();
+    } else if (outcome.kind == TapOutcome::Kind::Scroll && onScroll) {
+        onScroll(outcome.at, outcome.scroll);
+    }
+    return outcome;
+}
+
+void WindowInput::Report(const TapOutcome& outcome) {
+    if (report != nullptr) {
+        *report << "pointer: " << outcome.Describe() << std::endl;
+    }
+}
+
+TapOutcome WindowInput::PointerDown(Vec2 windowPoint) { return Apply(tracker_.PointerDown(Context(), windowPoint)); }
+
+TapOutcome WindowInput::PointerUp(Vec2 windowPoint) { return Apply(tracker_.PointerUp(Context(), windowPoint)); }
+
+TapOutcome WindowInput::KeyDown(SDL_Keycode key) {
+    if (key >= SDLK_1 && key <= SDLK_9) {
+        return Apply(tracker_.Key(Context(), TapKey::Digit, static_cast<int>(key - SDLK_1) + 1));
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        return Apply(tracker_.Key(Context(), TapKey::Digit, static_cast<int>(key - SDLK_KP_1) + 1));
+    }
+    if (key == SDLK_ESCAPE) {
+        return Apply(tracker_.Key(Context(), TapKey::Escape));
+    }
+    return {};
+}
+
+void WindowInput::FocusChanged(bool focused) {
+    if (focused == focused_) {
+        return;
+    }
+    focused_ = focused;
+    if (!focused) {
+        ++focusLosses_;
+        // A level that runs on while nobody looks costs the player: pause it as its Pause button
+        // would. Only a running level shows that button; the pause panel waits for the player.
+        if (const Scene* s = engine_.currentScene()) {
+            Button* pause = FindPressableButton(*s, op::kPauseGame, arg::kTrue);
+            if (pause != nullptr && !BehindOpenPanel(*s, *pause) && !ads_.screen().showing) {
+                pause->Press();
+            }
+        }
+        // The press in progress will not see its release.
+        held_ = false;
+        tracker_.SceneStarted();
+    } else {
+        ++focusGains_;
+    }
+    if (onFocusChanged) {
+        onFocusChanged(focused);
+    }
+}
+
+void WindowInput::FeedImGui() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(pointer_.x, pointer_.y);
+    io.MouseDown[0] = held_ || pressedThisFrame_;
+    pressedThisFrame_ = false;
+}
+
 void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
+    // The backend keeps the keyboard, text and the wheel; the pointer it would read from SDL's
+    // global mouse state, which lags behind a held button on some displays, is set in FeedImGui.
     ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
     case SDL_QUIT:
         quit = true;
         break;
+    case SDL_MOUSEMOTION:
+        pointer_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+        if (held_) {
+            Apply(tracker_.PointerMove(Context(), pointer_));
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (onScroll && scrollsAt != nullptr && !ads_.screen().showing) {
+            const Scene* s = engine_.currentScene();
+            const Vec2 at = window_.Layout().ToReference(pointer_);
+            if (s != nullptr && scrollsAt(*s, at)) {
+                // A notch away from the player shows what lies above.
+                constexpr float kWheelStep = 48.0f;
+                onScroll(at, -static_cast<float>(event.wheel.y) * kWheelStep);
+            }
+        }
+        break;
     case SDL_MOUSEBUTTONDOWN:
         // Touches arrive here too: SDL turns a finger into the left button.
         if (event.button.button == SDL_BUTTON_LEFT) {
-            PointerDown({static_cast<float>(event.button.x), static_cast<float>(event.button.y)}, true);
+            pointer_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+            held_ = true;
+            pressedThisFrame_ = true;
+            PointerDown(pointer_);
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
-            PointerUp({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+            pointer_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+            held_ = false;
+            const TapOutcome outcome = PointerUp(pointer_);
+            ++pointerTaps_;
+            Report(outcome);
         }
         break;
     case SDL_KEYDOWN:
@@ -32,66 +143,29 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
             KeyDown(event.key.keysym.sym);
         }
         break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            FocusChanged(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            FocusChanged(true);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (!held_) {
+                pointer_ = {-1.0e6f, -1.0e6f};  // nothing is hovered once the pointer has gone
+            }
+            break;
+        default:
+            break;
+        }
+        break;
     default:
         break;
-    }
-}
-
-void WindowInput::PointerDown(Vec2 windowPoint, bool imguiMayOwn) {
-    const ScreenLayout layout = window_.Layout();
-    const Vec2 ref = layout.ToReference(windowPoint);
-    downButton_ = nullptr;
-    downOnVideoClose_ = false;
-    if (ads_.screen().showing) {
-        downOnVideoClose_ = ads_.screen().closable && UiRenderer::HitsVideoClose(ref);
-        return;  // the video covers the game: nothing of it takes taps
-    }
-    const Scene* s = engine_.currentScene();
-    if (s == nullptr || !layout.InsideScreen(ref) || (imguiMayOwn && (ui_.PointerOnControl() || OnImGuiControl(*s, ref)))) {
-        return;
-    }
-    downButton_ = ButtonUnderPoint(*s, ref);
-    downGeneration_ = engine_.sceneGeneration();
-}
-
-void WindowInput::PointerUp(Vec2 windowPoint) {
-    const ScreenLayout layout = window_.Layout();
-    const Vec2 ref = layout.ToReference(windowPoint);
-    if (downOnVideoClose_) {
-        downOnVideoClose_ = false;
-        if (UiRenderer::HitsVideoClose(ref)) {
-            ads_.PressClose();
-        }
-        return;
-    }
-    Button* pressed = std::exchange(downButton_, nullptr);
-    const Scene* s = engine_.currentScene();
-    if (pressed == nullptr || s == nullptr || downGeneration_ != engine_.sceneGeneration() || ads_.screen().showing) {
-        return;
-    }
-    // A tap: pressed and released on the same button. Sliding off cancels, as on a phone.
-    if (ButtonUnderPoint(*s, ref) == pressed) {
-        pressed->Press();
-    }
-}
-
-void WindowInput::KeyDown(SDL_Keycode key) {
-    if (ads_.screen().showing) {
-        if (key == SDLK_ESCAPE) {
-            ads_.PressClose();
-        }
-        return;
-    }
-    const Scene* s = engine_.currentScene();
-    if (s == nullptr) {
-        return;
-    }
-    if (key >= SDLK_1 && key <= SDLK_9) {
-        PressRoomObject(*s, static_cast<int>(key - SDLK_1));
-    } else if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-        PressRoomObject(*s, static_cast<int>(key - SDLK_KP_1));
-    } else if (key == SDLK_ESCAPE) {
-        PressEscape(*s);
     }
 }
 

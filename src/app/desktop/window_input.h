@@ -1,19 +1,26 @@
-// The window's input events: SDL's mouse, finger and key events turned into taps and key presses
-// on the game (through input_routing.h, whose routes all end in Button::Press()). A tap is a press
-// and a release on the same button within one scene; sliding off cancels, as on a phone. While the
-// rewarded video covers the game, only its close button (and Escape) take input.
+// The window's input events: SDL's mouse, finger and key events handed to the tap tracker
+// (tap_tracker.h, whose presses all end in Button::Press()) and, as pointer state taken from the
+// same events, to Dear ImGui, which runs the sliders and the colour picker: they follow a drag
+// from its first event to its last, wherever the pointer goes. Fingers arrive as SDL's mouse
+// events of the touch device (SDL makes them), so a touch and a click take one path.
 //
-// Who calls it: the loop (desktop_game.cpp) hands it every SDL event between frames, and tells it
-// when a scene starts (a press held across a scene change belongs to the old scene's button); the
-// script's `tap` command (window_commands.cpp) presses and releases through it.
+// The window losing focus or being minimised or hidden pauses a running level (its Pause button's
+// binding, as a tap would; nothing resumes by itself) and silences the sound until it is back.
+//
+// Who calls it: the loop (desktop_game.cpp) hands it every SDL event between frames, feeds ImGui
+// from it once a frame (FeedImGui, after the backend's NewFrame), and tells it when a scene starts
+// (a press held across a scene change belongs to the old scene's button); the script's `tap`
+// command (window_commands.cpp) presses and releases through it. While a script runs, every tap
+// of the real pointer prints one "pointer:" line saying what it reached.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
+#include <functional>
+#include <iosfwd>
 
 #include "app/desktop/rewarded_video.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/desktop/tap_tracker.h"
 #include "app/desktop/window.h"
 #include "engine/engine.h"
 #include "engine/types.h"
@@ -23,31 +30,58 @@ namespace qr::desktop {
 
 class WindowInput {
 public:
-    WindowInput(const Window& window, const Engine& engine, DesktopRewardedVideo& ads, const UiRenderer& ui)
-        : window_(window), engine_(engine), ads_(ads), ui_(ui) {}
+    WindowInput(const Window& window, const Engine& engine, DesktopRewardedVideo& ads) : window_(window), engine_(engine), ads_(ads) {}
 
     // Sets `quit` when the window is closed.
     void HandleEvent(const SDL_Event& event, bool& quit);
 
-    // A press at a point of the window. `imguiMayOwn`: a real pointer, which ImGui's sliders and
-    // picker may have under them.
-    void PointerDown(Vec2 windowPoint, bool imguiMayOwn);
-    void PointerUp(Vec2 windowPoint);
-    void KeyDown(SDL_Keycode key);
+    // A press and a release at a point of the window, through the tap tracker.
+    TapOutcome PointerDown(Vec2 windowPoint);
+    TapOutcome PointerUp(Vec2 windowPoint);
+    TapOutcome KeyDown(SDL_Keycode key);
+
+    // The window lost its focus (or was minimised, or hidden) or got it back.
+    void FocusChanged(bool focused);
+
+    // Hands Dear ImGui the pointer as the events left it; call after ImGui_ImplSDL2_NewFrame(),
+    // whose own reading of SDL's mouse state it replaces.
+    void FeedImGui();
 
     // A new scene has started: the press in progress is void.
-    void ForgetPress() { downButton_ = nullptr; }
+    void ForgetPress() { tracker_.SceneStarted(); }
+
+    // Told when the focus goes and comes back (the sound stops and starts with it).
+    std::function<void(bool focused)> onFocusChanged;
+    // Where a drag scrolls something, and what to scroll by how much (reference points, positive
+    // reveals what lies further down), for a drag there and for the wheel. Unset: nothing scrolls.
+    bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;
+    std::function<void(Vec2 reference, float dy)> onScroll;
+    // Where the "pointer:" lines go (null: nowhere).
+    std::ostream* report = nullptr;
+
+    // How many taps of the real pointer have ended, and focus losses seen (the script's `await`).
+    [[nodiscard]] int pointerTaps() const { return pointerTaps_; }
+    [[nodiscard]] int focusLosses() const { return focusLosses_; }
+    [[nodiscard]] int focusGains() const { return focusGains_; }
 
 private:
+    [[nodiscard]] TapContext Context() const;
+    TapOutcome Apply(const TapOutcome& outcome);
+    void Report(const TapOutcome& outcome);
+
     const Window& window_;
     const Engine& engine_;
     DesktopRewardedVideo& ads_;
-    const UiRenderer& ui_;
+    TapTracker tracker_;
 
-    // The button a press started on; the tap happens when it ends on the same one.
-    Button* downButton_ = nullptr;
-    std::uint64_t downGeneration_ = 0;
-    bool downOnVideoClose_ = false;
+    // The pointer as the events tell it, in window points.
+    Vec2 pointer_{-1.0e6f, -1.0e6f};
+    bool held_ = false;
+    bool pressedThisFrame_ = false;  // a press and its release inside one frame still count
+    bool focused_ = true;
+    int pointerTaps_ = 0;
+    int focusLosses_ = 0;
+    int focusGains_ = 0;
 };
 
 }  // namespace qr::desktop

@@ -1,22 +1,37 @@
-// app_window_check: looks at what the scripted window session drew.
+// app_window_check: looks at what a window session drew, with colours written in the test, not
+// the colours the game says it drew.
 //
 // It reads the session's standard output, where the window's script commands print
-//   probe-button: BINDING at X Y shown|hidden colour R G B
+//   probe-button: BINDING at X Y shown|hidden colour R G B radius R   (where it is drawn)
 //   probe-material: NAME colour R G B [at X Y]
+//   probe-label: NAME shown|hidden text TEXT
+//   tap: BINDING -> OUTCOME (expected EXPECTED)
+//   record: {JSON}
 //   screenshot: FILE
-// and checks every screenshot against the probes printed since the one before it:
-//   - the picture is not blank (many colours, real contrast);
-//   - a response button that is shown is drawn in its colour at its projected place, and the ring
-//     round it shows the time left as an arc from twelve o'clock clockwise; when the same button
-//     is probed in two pictures, the later arc is shorter;
-//   - a room material covers a good part of the picture in its colour, and after a colour was
-//     bought and selected the new colour shows where it did not before.
-// Besides, every line given with --expect must appear in the output as it stands.
+// and checks, as the command line asks:
+//   --shows FILE KIND        the screenshot shows KIND (menu, shop, settings, level, end-panel,
+//                            video, tripled): colours of that screen sampled where they are drawn;
+//                            every screenshot must have one
+//   --ring FILE BINDING R G B  the shown round button BINDING (probed before FILE) is R G B on its
+//                            outer ring, between its inner disc and its edge
+//   --walls FILE R G B       the walls' colour covers a good part of the picture
+//   --not-walls FILE R G B   ... and not before it was bought
+//   --ring-falls FILE1 FILE2 BINDING  the countdown ring round BINDING is drawn shorter in FILE2
+//   --slider-above NAME V    every probe-slider of NAME reads above V
+//   --labels-follow-coins    every probe-label of Coins or ShopCoins equals the coins of the
+//                            next record line
+//   --differs PREFIX         the lines that start with PREFIX are not all the same (a drag moved
+//                            what they print)
+//   --expect LINE            LINE appears in the output as it stands
+// Every tap line must have reached what it expected; every screenshot is checked for not being
+// blank. The pictures' layout (the game's 540x960 screen, centred as large as fits, bars beside
+// it) is worked out from each picture's size, as the window does.
 //
-// Exit status 0 when everything holds; 1 with one line per failure otherwise.
+// Exit status 0 when everything holds; 1 with one line per failure otherwise; 2 for bad usage.
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -66,13 +81,10 @@ struct ButtonProbe {
     int x = 0;
     int y = 0;
     bool shown = false;
-    Rgb colour;
+    Rgb colour;  // what the game says; not what the checks expect
+    int radius = 0;
 };
 
-struct MaterialProbe {
-    std::string name;
-    Rgb colour;
-};
 
 int failures = 0;
 void Fail(const std::string& what) {
@@ -105,52 +117,141 @@ void CheckNotBlank(const std::string& file, const Picture& p) {
     }
 }
 
-// The button's disc around its centre is its colour; the inner picture is the same colour.
-void CheckButton(const std::string& file, const Picture& p, const ButtonProbe& probe) {
-    constexpr int kTolerance = 12;
-    int checked = 0;
-    for (int dy = -6; dy <= 6; dy += 3) {
-        for (int dx = -6; dx <= 6; dx += 3) {
-            const int x = probe.x + dx;
-            const int y = probe.y + dy;
-            if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
-                Fail(file + ": " + probe.binding + " probed outside the picture at " + std::to_string(x) + "," + std::to_string(y));
-                return;
-            }
-            const Rgb c = p.At(x, y);
-            ++checked;
-            if (std::abs(c.r - probe.colour.r) > kTolerance || std::abs(c.g - probe.colour.g) > kTolerance ||
-                std::abs(c.b - probe.colour.b) > kTolerance) {
-                Fail(file + ": " + probe.binding + " at " + std::to_string(x) + "," + std::to_string(y) + " is " + ToString(c) +
-                     ", not its colour " + ToString(probe.colour));
-                return;
-            }
-        }
-    }
+// Where the game's reference screen (540x960) lies in a picture of that size.
+struct Layout {
+    double scale = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+};
+
+Layout LayoutOf(const Picture& p) {
+    Layout l;
+    l.scale = std::min(p.width / 540.0, p.height / 960.0);
+    l.offsetX = (p.width - 540.0 * l.scale) * 0.5;
+    l.offsetY = (p.height - 960.0 * l.scale) * 0.5;
+    return l;
 }
 
-// The countdown ring round a response button, as the level draws it: this colour, centred on the
-// button, at this radius on the 540-wide screen.
-constexpr Rgb kRingColour{255, 199, 38};
-constexpr double kRingRadius = 51.5;
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
 
-// The share of the ring's turn drawn in its colour: sampled every degree along its middle.
-double RingDrawn(const Picture& p, const ButtonProbe& probe) {
-    const double scale = static_cast<double>(p.width) / 540.0;
-    int drawn = 0;
-    for (int degree = 0; degree < 360; ++degree) {
-        const double a = degree * 3.14159265358979 / 180.0;
-        const int x = probe.x + static_cast<int>(std::lround(std::sin(a) * kRingRadius * scale));
-        const int y = probe.y - static_cast<int>(std::lround(std::cos(a) * kRingRadius * scale));
+Rgb FromUnit(double r, double g, double b) {
+    return {static_cast<int>(std::lround(r * 255.0)), static_cast<int>(std::lround(g * 255.0)), static_cast<int>(std::lround(b * 255.0))};
+}
+
+// One sample of a screen's look: at a reference point, this colour.
+struct Sample {
+    double x = 0.0;
+    double y = 0.0;
+    Rgb colour;
+};
+
+// What each kind of screen must show, in the game's own colours: a few places on it; most must
+// match (a label or a fading edge may lie over one).
+struct ScreenLook {
+    const char* kind;
+    std::vector<Sample> samples;
+};
+
+const std::vector<ScreenLook>& Looks() {
+    const Rgb panel = FromUnit(0.96, 0.94, 0.90);
+    const Rgb play = FromUnit(0.28, 0.66, 0.40);
+    const Rgb button = FromUnit(0.33, 0.55, 0.78);
+    const Rgb gold = FromUnit(0.90, 0.66, 0.12);
+    static const std::vector<ScreenLook> looks = {
+        {"menu", {{140, 760, play}, {400, 760, play}, {160, 790, play}}},
+        {"shop", {{4, 600, panel}, {536, 700, panel}, {4, 940, panel}}},
+        {"settings", {{45, 180, panel}, {495, 780, panel}, {45, 640, panel}}},
+        {"level", {{436, 44, button}, {520, 44, button}, {478, 24, button}}},
+        {"end-panel", {{50, 200, panel}, {490, 760, panel}, {108, 566, gold}, {432, 566, gold}}},
+        {"video", {{45, 890, {255, 210, 60}}, {60, 890, {255, 210, 60}}}},
+        {"tripled", {{75, 320, panel}, {465, 640, panel}, {166, 585, play}, {374, 585, play}}},
+        {"paused", {{270, 320, panel}, {80, 480, panel}, {150, 490, play}, {390, 490, play}}},
+    };
+    return looks;
+}
+
+void CheckShows(const std::string& file, const Picture& p, const std::string& kind) {
+    const auto& looks = Looks();
+    const auto it = std::find_if(looks.begin(), looks.end(), [&](const ScreenLook& l) { return kind == l.kind; });
+    if (it == looks.end()) {
+        Fail(file + ": no such screen to look for: " + kind);
+        return;
+    }
+    const Layout l = LayoutOf(p);
+    int matching = 0;
+    std::string seen;
+    for (const Sample& sample : it->samples) {
+        const int x = static_cast<int>(std::lround(l.offsetX + sample.x * l.scale));
+        const int y = static_cast<int>(std::lround(l.offsetY + sample.y * l.scale));
         if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
             continue;
         }
         const Rgb c = p.At(x, y);
-        if (std::abs(c.r - kRingColour.r) < 40 && std::abs(c.g - kRingColour.g) < 40 && std::abs(c.b - kRingColour.b) < 60) {
-            ++drawn;
+        if (Near(c, sample.colour, 18)) {
+            ++matching;
+        }
+        seen += " " + std::to_string(x) + "," + std::to_string(y) + "=" + ToString(c) + "(want " + ToString(sample.colour) + ")";
+    }
+    const int needed = static_cast<int>(it->samples.size()) - 1;
+    if (matching < std::max(needed, 1)) {
+        Fail(file + " does not show the " + kind + ":" + seen);
+    }
+    if (kind == "video" && l.offsetX + l.offsetY >= 4.0) {
+        // The video covers the bars too.
+        const Rgb corner = p.At(1, 1);
+        if (!Near(corner, {0, 0, 0}, 8)) {
+            Fail(file + ": the video leaves the bars uncovered (" + ToString(corner) + ")");
         }
     }
-    return drawn / 360.0;
+}
+
+// The round button's own colour on its outer ring: between the inner disc (with its white edge)
+// and the outer edge. A countdown drawn over part of it may hide some of the samples.
+void CheckRing(const std::string& file, const Picture& p, const ButtonProbe& probe, Rgb expected) {
+    constexpr int kSamples = 16;
+    int matching = 0;
+    std::string seen;
+    for (int i = 0; i < kSamples; ++i) {
+        const double angle = 2.0 * 3.14159265358979 * (i + 0.5) / kSamples;
+        const int x = probe.x + static_cast<int>(std::lround(std::cos(angle) * probe.radius * 0.78));
+        const int y = probe.y + static_cast<int>(std::lround(std::sin(angle) * probe.radius * 0.78));
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+            continue;
+        }
+        const Rgb c = p.At(x, y);
+        if (Near(c, expected, 14)) {
+            ++matching;
+        } else if (seen.size() < 200) {
+            seen += " " + ToString(c);
+        }
+    }
+    if (matching < kSamples / 2) {
+        Fail(file + ": " + probe.binding + "'s ring is not " + ToString(expected) + " (" + std::to_string(matching) + " of " +
+             std::to_string(kSamples) + " samples;" + seen + ")");
+    }
+}
+
+// How much of the countdown ring round a button is drawn: the share of the circle, sampled round
+// it just outside the button's white edge, in the ring's gold.
+double RingLength(const Picture& p, const ButtonProbe& probe) {
+    constexpr int kSamples = 120;
+    const Rgb gold{255, 199, 38};
+    int drawn = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        const double angle = 2.0 * 3.14159265358979 * (i + 0.5) / kSamples;
+        bool hit = false;
+        for (const double k : {1.17, 1.22, 1.27}) {
+            const int x = probe.x + static_cast<int>(std::lround(std::cos(angle) * probe.radius * k));
+            const int y = probe.y + static_cast<int>(std::lround(std::sin(angle) * probe.radius * k));
+            if (x >= 0 && y >= 0 && x < p.width && y < p.height && Near(p.At(x, y), gold, 45)) {
+                hit = true;
+            }
+        }
+        drawn += hit ? 1 : 0;
+    }
+    return static_cast<double>(drawn) / kSamples;
 }
 
 // The share of the picture drawn in the material's colour under the room's light: the same hue
@@ -194,28 +295,103 @@ bool ParseButton(const std::string& line, ButtonProbe& out) {
     if (!(rest >> out.x >> out.y >> state >> word >> out.colour.r >> out.colour.g >> out.colour.b) || word != "colour") {
         return false;
     }
+    if (!(rest >> word >> out.radius) || word != "radius") {
+        return false;
+    }
     out.shown = state == "shown";
     return true;
 }
 
-bool ParseMaterial(const std::string& line, MaterialProbe& out) {
-    std::istringstream in(line.substr(std::string("probe-material: ").size()));
-    std::string word;
-    return static_cast<bool>(in >> out.name >> word >> out.colour.r >> out.colour.g >> out.colour.b) && word == "colour";
+
+
+struct Options {
+    std::map<std::string, std::vector<std::string>> shows;  // file -> kinds
+    struct Ring {
+        std::string file;
+        std::string binding;
+        Rgb colour;
+    };
+    std::vector<Ring> rings;
+    std::map<std::string, Rgb> walls;
+    std::map<std::string, Rgb> notWalls;
+    struct Falls {
+        std::string early;
+        std::string late;
+        std::string binding;
+    };
+    std::vector<Falls> ringFalls;
+    bool labelsFollowCoins = false;
+    std::map<std::string, double> sliderAbove;
+    std::vector<std::string> expected;
+    std::vector<std::string> differs;
+};
+
+bool ParseRgb(char** argv, int i, Rgb& out) {
+    out = {std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atoi(argv[i + 2])};
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 2; i < argc;) {
+        const std::string a = argv[i];
+        const int left = argc - i - 1;
+        if (a == "--shows" && left >= 2) {
+            o.shows[argv[i + 1]].emplace_back(argv[i + 2]);
+            i += 3;
+        } else if (a == "--ring" && left >= 5) {
+            Options::Ring r{argv[i + 1], argv[i + 2], {}};
+            ParseRgb(argv, i + 3, r.colour);
+            o.rings.push_back(r);
+            i += 6;
+        } else if ((a == "--walls" || a == "--not-walls") && left >= 4) {
+            Rgb c;
+            ParseRgb(argv, i + 2, c);
+            (a == "--walls" ? o.walls : o.notWalls)[argv[i + 1]] = c;
+            i += 5;
+        } else if (a == "--ring-falls" && left >= 3) {
+            o.ringFalls.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
+            i += 4;
+        } else if (a == "--slider-above" && left >= 2) {
+            o.sliderAbove[argv[i + 1]] = std::atof(argv[i + 2]);
+            i += 3;
+        } else if (a == "--labels-follow-coins") {
+            o.labelsFollowCoins = true;
+            i += 1;
+        } else if (a == "--differs" && left >= 1) {
+            o.differs.emplace_back(argv[i + 1]);
+            i += 2;
+        } else if (a == "--expect" && left >= 1) {
+            o.expected.emplace_back(argv[i + 1]);
+            i += 2;
+        } else {
+            std::cerr << "app_window_check: bad option " << a << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The coins of a record line: record: {..."coins":N...}
+bool RecordCoins(const std::string& line, long long& coins) {
+    const std::size_t at = line.find("\"coins\":");
+    if (at == std::string::npos) {
+        return false;
+    }
+    coins = std::atoll(line.c_str() + at + 8);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: app_window_check SESSION_OUTPUT [--expect LINE]...\n";
+        std::cerr << "usage: app_window_check SESSION_OUTPUT [--shows FILE KIND | --ring FILE BINDING R G B | --walls FILE R G B | "
+                     "--not-walls FILE R G B | --ring-falls FILE1 FILE2 BINDING | --labels-follow-coins | --expect LINE]...\n";
         return 2;
     }
-    std::vector<std::string> expected;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--expect") {
-            expected.emplace_back(argv[i + 1]);
-        }
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        return 2;
     }
     std::ifstream in(argv[1]);
     if (!in) {
@@ -224,22 +400,15 @@ int main(int argc, char** argv) {
     }
 
     std::vector<ButtonProbe> buttons;
-    std::vector<MaterialProbe> materials;
     std::set<std::string> lines;
+    std::map<std::string, ButtonProbe> probedBefore;  // file + binding -> the probe before it
+    std::set<std::string> files;
     int screenshots = 0;
-    int buttonsChecked = 0;
-    int materialsChecked = 0;
-    int colourChanges = 0;
-    // Per material: the last colour seen and the picture it was seen in.
-    struct Seen {
-        Rgb colour;
-        std::string file;
-        double coverage = 0.0;
-    };
-    std::map<std::string, Seen> lastSeen;
-    // Per response button: the share of its ring last drawn, and in which picture.
-    std::map<std::string, std::pair<double, std::string>> lastRing;
-    int ringsFallen = 0;
+    int taps = 0;
+    int ringsChecked = 0;
+    int labelsChecked = 0;
+    int slidersChecked = 0;
+    std::vector<std::string> pendingLabels;  // "NAME text" since the last record line
 
     std::string line;
     while (std::getline(in, line)) {
@@ -251,96 +420,163 @@ int main(int argc, char** argv) {
             } else {
                 buttons.push_back(probe);
             }
-        } else if (line.rfind("probe-material: ", 0) == 0) {
-            MaterialProbe probe;
-            if (!ParseMaterial(line, probe)) {
-                Fail("cannot read: " + line);
-            } else {
-                materials.push_back(probe);
+        } else if (line.rfind("tap: ", 0) == 0) {
+            ++taps;
+            const std::size_t arrow = line.find(" -> ");
+            const std::size_t open = line.rfind(" (expected ");
+            if (arrow == std::string::npos || open == std::string::npos || open < arrow || line.back() != ')') {
+                Fail("a tap without an expected outcome: " + line);
+                continue;
             }
+            const std::string outcome = line.substr(arrow + 4, open - arrow - 4);
+            const std::string wanted = line.substr(open + 11, line.size() - open - 12);
+            if (outcome != wanted) {
+                Fail("a tap went astray: " + line);
+            }
+        } else if (line.rfind("probe-label: ", 0) == 0) {
+            std::istringstream words(line.substr(13));
+            std::string name;
+            std::string state;
+            std::string word;
+            words >> name >> state >> word;
+            std::string text;
+            std::getline(words, text);
+            if (!text.empty() && text.front() == ' ') {
+                text.erase(0, 1);
+            }
+            if (name == "Coins" || name == "ShopCoins") {
+                pendingLabels.push_back(name + " " + text);
+            }
+        } else if (line.rfind("probe-slider: ", 0) == 0) {
+            std::istringstream words(line.substr(14));
+            std::string name;
+            double value = -1.0;
+            words >> name >> value;
+            const auto bound = options.sliderAbove.find(name);
+            if (bound != options.sliderAbove.end()) {
+                ++slidersChecked;
+                if (!(value > bound->second)) {
+                    Fail("the slider " + name + " reads " + std::to_string(value) + ", not above " + std::to_string(bound->second));
+                }
+            }
+        } else if (line.rfind("record: ", 0) == 0) {
+            long long coins = 0;
+            if (options.labelsFollowCoins && RecordCoins(line, coins)) {
+                for (const std::string& label : pendingLabels) {
+                    ++labelsChecked;
+                    const std::string text = label.substr(label.find(' ') + 1);
+                    if (text != std::to_string(coins)) {
+                        Fail("the coin label " + label + " is not the purse, " + std::to_string(coins));
+                    }
+                }
+            }
+            pendingLabels.clear();
         } else if (line.rfind("screenshot: ", 0) == 0) {
             const std::string file = line.substr(std::string("screenshot: ").size());
+            files.insert(file);
             Picture picture;
             if (!Load(file, picture)) {
                 Fail("cannot read the screenshot " + file);
                 buttons.clear();
-                materials.clear();
                 continue;
             }
             ++screenshots;
             CheckNotBlank(file, picture);
             for (const ButtonProbe& b : buttons) {
-                if (b.shown) {
-                    CheckButton(file, picture, b);
-                    ++buttonsChecked;
-                    const double ring = RingDrawn(picture, b);
-                    std::cout << file << ": the ring of " << b.binding << " is " << ring * 100.0 << "% drawn\n";
-                    if (ring <= 0.02 || ring > 0.99) {
-                        Fail(file + ": the ring of " + b.binding + " is " + std::to_string(ring * 100.0) +
-                             "% drawn; a waiting object's ring shows a part of its turn");
-                    }
-                    if (auto it = lastRing.find(b.binding); it != lastRing.end()) {
-                        if (ring < it->second.first - 0.05) {
-                            ++ringsFallen;
-                        } else {
-                            Fail(file + ": the ring of " + b.binding + " is " + std::to_string(ring * 100.0) + "% drawn, " +
-                                 std::to_string(it->second.first * 100.0) + "% in " + it->second.second +
-                                 ": it must shorten while the object waits");
-                        }
-                    }
-                    lastRing[b.binding] = {ring, file};
+                probedBefore[file + "\n" + b.binding] = b;
+            }
+            const auto shows = options.shows.find(file);
+            if (shows == options.shows.end()) {
+                Fail(file + ": nothing says what it must show (--shows)");
+            } else {
+                for (const std::string& kind : shows->second) {
+                    CheckShows(file, picture, kind);
                 }
             }
-            for (const MaterialProbe& m : materials) {
-                const double coverage = Coverage(picture, m.colour);
-                ++materialsChecked;
-                if (coverage < 0.03) {
-                    Fail(file + ": " + m.name + " (" + ToString(m.colour) + ") covers only " + std::to_string(coverage * 100.0) +
-                         "% of the picture");
+            for (const Options::Ring& ring : options.rings) {
+                if (ring.file != file) {
+                    continue;
                 }
-                auto it = lastSeen.find(m.name);
-                if (it != lastSeen.end()) {
-                    const Rgb old = it->second.colour;
-                    if (old.r != m.colour.r || old.g != m.colour.g || old.b != m.colour.b) {
-                        ++colourChanges;
-                        // The new colour is new to the room: it did not show like this before.
-                        Picture before;
-                        if (Load(it->second.file, before)) {
-                            const double earlier = Coverage(before, m.colour);
-                            if (earlier * 3.0 > coverage) {
-                                Fail(file + ": " + m.name + "'s new colour " + ToString(m.colour) + " covered " +
-                                     std::to_string(earlier * 100.0) + "% already in " + it->second.file + " (now " +
-                                     std::to_string(coverage * 100.0) + "%)");
-                            }
-                        }
+                const auto probe = probedBefore.find(file + "\n" + ring.binding);
+                if (probe == probedBefore.end() || !probe->second.shown) {
+                    Fail(file + ": " + ring.binding + " was not probed shown before it");
+                    continue;
+                }
+                CheckRing(file, picture, probe->second, ring.colour);
+                ++ringsChecked;
+            }
+            for (const auto& [wallsFile, colour] : options.walls) {
+                if (wallsFile == file) {
+                    const double coverage = Coverage(picture, colour);
+                    std::cout << file << ": the walls' " << ToString(colour) << " covers " << coverage * 100.0 << "%\n";
+                    if (coverage < 0.03) {
+                        Fail(file + ": the walls' " + ToString(colour) + " covers only " + std::to_string(coverage * 100.0) + "%");
                     }
                 }
-                lastSeen[m.name] = Seen{m.colour, file, coverage};
-                std::cout << file << ": " << m.name << " covers " << coverage * 100.0 << "%\n";
+            }
+            for (const auto& [wallsFile, colour] : options.notWalls) {
+                if (wallsFile == file) {
+                    const double coverage = Coverage(picture, colour);
+                    std::cout << file << ": " << ToString(colour) << " (not bought yet) covers " << coverage * 100.0 << "%\n";
+                    if (coverage > 0.06) {
+                        Fail(file + ": " + ToString(colour) + " covers " + std::to_string(coverage * 100.0) + "% before it was bought");
+                    }
+                }
             }
             buttons.clear();
-            materials.clear();
         }
     }
 
-    if (screenshots < 4) {
-        Fail("only " + std::to_string(screenshots) + " screenshots; the session takes at least four");
+    for (const Options::Falls& falls : options.ringFalls) {
+        Picture early;
+        Picture late;
+        const auto probe = probedBefore.find(falls.early + "\n" + falls.binding);
+        if (!Load(falls.early, early) || !Load(falls.late, late) || probe == probedBefore.end()) {
+            Fail("cannot compare the ring of " + falls.binding + " in " + falls.early + " and " + falls.late);
+            continue;
+        }
+        const double a = RingLength(early, probe->second);
+        const double b = RingLength(late, probe->second);
+        std::cout << falls.binding << "'s ring: " << a * 100.0 << "% in " << falls.early << ", " << b * 100.0 << "% in "
+                  << falls.late << "\n";
+        if (a < 0.5 || a - b < 0.2) {
+            Fail("the ring of " + falls.binding + " does not fall while it waits (" + std::to_string(a * 100.0) + "% then " +
+                 std::to_string(b * 100.0) + "%)");
+        }
     }
-    if (buttonsChecked == 0) {
-        Fail("no shown response button was probed before a screenshot");
+    for (const auto& [file, kinds] : options.shows) {
+        if (!files.contains(file)) {
+            Fail("no screenshot " + file + " was taken");
+        }
     }
-    if (ringsFallen == 0) {
-        Fail("no response button's ring was seen shortening");
+    for (const Options::Ring& ring : options.rings) {
+        if (!files.contains(ring.file)) {
+            Fail("no screenshot " + ring.file + " for " + ring.binding + "'s ring");
+        }
     }
-    if (materialsChecked == 0 || colourChanges == 0) {
-        Fail("no room material was seen changing colour");
+    if (!options.sliderAbove.empty() && slidersChecked == 0) {
+        Fail("no slider was probed");
     }
-    for (const std::string& e : expected) {
+    if (options.labelsFollowCoins && labelsChecked == 0) {
+        Fail("no coin label was probed before a record line");
+    }
+    for (const std::string& prefix : options.differs) {
+        std::set<std::string> seen;
+        for (const std::string& l : lines) {
+            if (l.rfind(prefix, 0) == 0) {
+                seen.insert(l);
+            }
+        }
+        if (seen.size() < 2) {
+            Fail("nothing changed what \"" + prefix + "\" prints");
+        }
+    }
+    for (const std::string& e : options.expected) {
         if (!lines.contains(e)) {
             Fail("the session did not print \"" + e + "\"");
         }
     }
-    std::cout << screenshots << " screenshots, " << buttonsChecked << " buttons and " << materialsChecked
-              << " materials checked, " << colourChanges << " colour change(s)\n";
+    std::cout << screenshots << " screenshots, " << taps << " taps, " << ringsChecked << " rings, " << labelsChecked
+              << " coin labels checked\n";
     return failures == 0 ? 0 : 1;
 }

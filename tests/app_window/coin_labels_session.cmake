@@ -1,0 +1,55 @@
+# The coin labels and the countdown ring, run by CTest as `cmake -P`: the window under xvfb-run on
+# an empty data directory (the first launch) and on a save with a rating due, scripted; then
+# app_window_check holds every coin label to the record printed after it and measures the ring.
+#
+# Inputs: QR_BINARY, QR_CHECKER, QR_FIRST_RUN, QR_SCRIPT, QR_WORK_DIR.
+cmake_minimum_required(VERSION 3.25)
+
+find_program(QR_XVFB_RUN xvfb-run)
+if(NOT QR_XVFB_RUN)
+  message(FATAL_ERROR "xvfb-run is missing (Debian packages xvfb and xauth; scripts/test installs them)")
+endif()
+
+set(work ${QR_WORK_DIR})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work}/shots ${work}/empty ${work}/bin)
+include(${CMAKE_CURRENT_LIST_DIR}/prepared_save.cmake)
+qr_prepared_save(${work} RATE_DUE)
+
+# Rating opens the store page: here it opens nothing.
+file(WRITE ${work}/bin/xdg-open "#!/bin/sh\nexit 0\n")
+file(CHMOD ${work}/bin/xdg-open PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{PATH} "${work}/bin:$ENV{PATH}")
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+set(ENV{XDG_DATA_HOME} ${work}/xdg)
+if(NOT DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} detect_leaks=0)
+endif()
+
+set(log "")
+foreach(run "empty;${QR_FIRST_RUN}" "data;${QR_SCRIPT}")
+  list(GET run 0 dir)
+  list(GET run 1 script)
+  execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                          ${QR_BINARY} --data-dir ${work}/${dir} --seed 7 --network local --script ${script}
+                  WORKING_DIRECTORY ${work}/shots
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 300)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the window session on ${dir} failed (${rc}):\n${err}\n--- output:\n${out}")
+  endif()
+  string(APPEND log "${out}")
+endforeach()
+file(WRITE ${work}/session.log "${log}")
+
+execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
+                        --labels-follow-coins
+                        --shows r1-ring-early.png level
+                        --shows r2-ring-late.png level
+                        --ring-falls r1-ring-early.png r2-ring-late.png OnClickTV
+                WORKING_DIRECTORY ${work}/shots
+                OUTPUT_VARIABLE check_out RESULT_VARIABLE rc)
+message("${check_out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the coin labels or the ring are not what a player must see (pictures in ${work}/shots)")
+endif()
