@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <numbers>
 #include <vector>
 
@@ -39,9 +43,10 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+// The fragment shader's body; its first lines (the version and the light count) are put before
+// it for each program. With the count a constant the loop is unrolled to exactly the room's lights.
+constexpr const char* kFragmentShaderBody = R"(
 precision highp float;
-const int kMaxLights = 8;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform vec4 uColor;
@@ -49,18 +54,14 @@ uniform float uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
-uniform int uLightCount;
-uniform vec3 uLightPosition[kMaxLights];
-uniform vec3 uLightColor[kMaxLights];
-uniform float uLightRange[kMaxLights];
+uniform vec3 uLightPosition[kLightSlots];
+uniform vec3 uLightColor[kLightSlots];
+uniform float uLightRange[kLightSlots];
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
-    for (int i = 0; i < kMaxLights; ++i) {
-        if (i >= uLightCount) {
-            break;
-        }
+    for (int i = 0; i < kLightCount; ++i) {
         vec3 toLight = uLightPosition[i] - vWorld;
         float d = length(toLight);
         float reach = clamp(1.0 - d / uLightRange[i], 0.0, 1.0);
@@ -71,6 +72,12 @@ void main() {
     fragColor = vec4(mix(lit, uColor.rgb, uUnlit), uColor.a);
 }
 )";
+
+std::string FragmentShaderFor(int lights) {
+    // GLSL has no empty arrays: a room without lights keeps one unused slot.
+    return "#version 330 core\nconst int kLightCount = " + std::to_string(lights) +
+           ";\nconst int kLightSlots = " + std::to_string(std::max(lights, 1)) + ";\n" + kFragmentShaderBody;
+}
 
 // Vertices are position + normal, six floats.
 struct Geometry {
@@ -204,15 +211,30 @@ bool ResponseButtonsShown(const Scene& scene) {
     return false;
 }
 
-struct DrawItem {
-    Shape shape = Shape::Box;
-    Pose pose;
-    float distance = 0.0f;
-};
+// A part keeps moving for this many frames after its pose last changed before it joins the
+// cached picture: a fan that is switched off, a chair that has tipped back, settle there; a part
+// that pauses for one frame does not cost two redraws.
+constexpr int kSettleFrames = 30;
+
+// When the cached picture's content changed this many frames in a row (the camera easing, a
+// window being dragged larger), redrawing it each frame only adds the copy: draw live instead.
+constexpr int kChangesBeforeLive = 2;
+
+bool SamePose(const Pose& a, const Pose& b) {
+    return a.model == b.model && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+           a.color.a == b.color.a && a.unlit == b.unlit;
+}
+
+void AppendPose(std::vector<float>& key, Shape shape, const Pose& pose) {
+    key.push_back(static_cast<float>(shape));
+    key.insert(key.end(), pose.model.begin(), pose.model.end());
+    key.insert(key.end(), {pose.color.r, pose.color.g, pose.color.b, pose.color.a, pose.unlit ? 1.0f : 0.0f});
+}
 
 }  // namespace
 
 RoomRenderer::~RoomRenderer() {
+    ReleaseCache();
     for (Mesh& m : meshes_) {
         if (m.vao != 0) {
             glDeleteVertexArrays(1, &m.vao);
@@ -220,8 +242,10 @@ RoomRenderer::~RoomRenderer() {
             glDeleteBuffers(1, &m.ebo);
         }
     }
-    if (program_ != 0) {
-        glDeleteProgram(program_);
+    for (const Program& p : programs_) {
+        if (p.id != 0) {
+            glDeleteProgram(p.id);
+        }
     }
 }
 
@@ -244,43 +268,64 @@ void RoomRenderer::Upload(Mesh& mesh, const std::vector<float>& vertices, const 
     mesh.indexCount = static_cast<int>(indices.size());
 }
 
-bool RoomRenderer::Init(std::string& error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (vs == 0) {
-        return false;
+const RoomRenderer::Program* RoomRenderer::ProgramFor(int lights) {
+    Program& p = programs_[static_cast<std::size_t>(std::clamp(lights, 0, kMaxLights))];
+    if (p.id != 0) {
+        return &p;
     }
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!error_.empty()) {
+        return nullptr;  // GL refused once; it will refuse again
+    }
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error_);
+    if (vs == 0) {
+        return nullptr;
+    }
+    const std::string fragment = FragmentShaderFor(lights);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str(), error_);
     if (fs == 0) {
         glDeleteShader(vs);
-        return false;
+        return nullptr;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         std::array<char, 2048> log{};
-        glGetProgramInfoLog(program_, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error = std::string("shader link: ") + log.data();
+        glGetProgramInfoLog(id, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error_ = std::string("shader link: ") + log.data();
+        glDeleteProgram(id);
+        return nullptr;
+    }
+    p.id = id;
+    p.uViewProjection = glGetUniformLocation(id, "uViewProjection");
+    p.uModel = glGetUniformLocation(id, "uModel");
+    p.uNormalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+    p.uColor = glGetUniformLocation(id, "uColor");
+    p.uUnlit = glGetUniformLocation(id, "uUnlit");
+    p.uAmbient = glGetUniformLocation(id, "uAmbient");
+    p.uSunDirection = glGetUniformLocation(id, "uSunDirection");
+    p.uSunColor = glGetUniformLocation(id, "uSunColor");
+    p.uLightPosition = glGetUniformLocation(id, "uLightPosition");
+    p.uLightColor = glGetUniformLocation(id, "uLightColor");
+    p.uLightRange = glGetUniformLocation(id, "uLightRange");
+    return &p;
+}
+
+bool RoomRenderer::Init(std::string& error) {
+    // QR_ROOM_CACHE=off draws every part live each frame: the window test compares the two.
+    if (const char* cache = std::getenv("QR_ROOM_CACHE"); cache != nullptr && std::string_view(cache) == "off") {
+        cacheWorks_ = false;
+    }
+    // The program without lights proves the shaders compile here; the others follow the rooms.
+    if (ProgramFor(0) == nullptr) {
+        error = error_;
         return false;
     }
-    uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    uModel_ = glGetUniformLocation(program_, "uModel");
-    uNormalMatrix_ = glGetUniformLocation(program_, "uNormalMatrix");
-    uColor_ = glGetUniformLocation(program_, "uColor");
-    uUnlit_ = glGetUniformLocation(program_, "uUnlit");
-    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-    uSunDirection_ = glGetUniformLocation(program_, "uSunDirection");
-    uSunColor_ = glGetUniformLocation(program_, "uSunColor");
-    uLightCount_ = glGetUniformLocation(program_, "uLightCount");
-    uLightPosition_ = glGetUniformLocation(program_, "uLightPosition");
-    uLightColor_ = glGetUniformLocation(program_, "uLightColor");
-    uLightRange_ = glGetUniformLocation(program_, "uLightRange");
-
     const Geometry shapes[3] = {MakeBox(), MakeCylinder(), MakeSphere()};
     for (int i = 0; i < 3; ++i) {
         Upload(meshes_[i], shapes[i].vertices, shapes[i].indices);
@@ -288,39 +333,90 @@ bool RoomRenderer::Init(std::string& error) {
     return true;
 }
 
+void RoomRenderer::ReleaseCache() {
+    if (cache_.fbo != 0) {
+        glDeleteFramebuffers(1, &cache_.fbo);
+        glDeleteRenderbuffers(1, &cache_.colour);
+        glDeleteRenderbuffers(1, &cache_.depth);
+    }
+    cache_ = Cache{};
+}
+
+bool RoomRenderer::EnsureCacheTarget(int width, int height) {
+    if (cache_.fbo != 0 && cache_.width == width && cache_.height == height) {
+        return true;
+    }
+    ReleaseCache();
+    // The window's own formats (8-bit colour, 24-bit depth with 8 of stencil), so the copy is exact.
+    glGenFramebuffers(1, &cache_.fbo);
+    glGenRenderbuffers(1, &cache_.colour);
+    glGenRenderbuffers(1, &cache_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, cache_.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, cache_.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, cache_.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, cache_.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        ReleaseCache();
+        return false;
+    }
+    cache_.width = width;
+    cache_.height = height;
+    return true;
+}
+
+void RoomRenderer::DrawItems(const Program& program, const std::vector<Item>& items) {
+    for (const Item& item : items) {
+        const Mesh& mesh = meshes_[static_cast<int>(item.shape)];
+        const std::array<float, 9> normal = NormalMatrix(item.pose.model);
+        glUniformMatrix4fv(program.uModel, 1, GL_FALSE, item.pose.model.data());
+        glUniformMatrix3fv(program.uNormalMatrix, 1, GL_FALSE, normal.data());
+        glUniform4f(program.uColor, item.pose.color.r, item.pose.color.g, item.pose.color.b, item.pose.color.a);
+        glUniform1f(program.uUnlit, item.pose.unlit ? 1.0f : 0.0f);
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
 void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
                         std::uint64_t sceneGeneration) {
+    counts_ = DrawCounts{};
     const int drawableWidth = static_cast<int>(std::lround(layout.windowWidth * layout.pixelsPerPointX));
     const int drawableHeight = static_cast<int>(std::lround(layout.windowHeight * layout.pixelsPerPointY));
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, drawableWidth, drawableHeight);
-    glClearColor(0.04f, 0.04f, 0.05f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     const PixelRect vp = layout.Viewport();
-    glViewport(vp.x, vp.y, vp.width, vp.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.width, vp.height);
-    glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The window's background: dark bars, and the reference screen's own grey behind the room.
+    const auto clearBackground = [&] {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        glClearColor(0.04f, 0.04f, 0.05f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+        glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
 
     const Camera* camera = scene != nullptr ? ActiveCamera(*scene) : nullptr;
     if (camera == nullptr) {
+        clearBackground();
         glDisable(GL_SCISSOR_TEST);
         return;
     }
     poser_.BeginFrame(gameTime, gameDt, sceneGeneration);
+    if (sceneGeneration != trackedGeneration_) {
+        tracks_.clear();  // the old scene's parts are gone; their addresses may come back
+        trackedGeneration_ = sceneGeneration;
+    }
     const Mat4 view = poser_.ViewOf(*camera, !ResponseButtonsShown(*scene));
     const Mat4 viewProjection = Multiply(camera->Projection(), view);
-    // The eye, for sorting see-through parts back to front.
+    // The eye, for sorting: opaque parts nearest first, see-through ones farthest first.
     const Vec3 eye = camera->gameObject().worldPosition();
-
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection.data());
-    glUniform3f(uAmbient_, 0.27f, 0.27f, 0.30f);
-    const Vec3 sun = Normalize(Vec3{-0.35f, -0.8f, -0.45f});
-    glUniform3f(uSunDirection_, sun.x, sun.y, sun.z);
-    glUniform3f(uSunColor_, 0.24f, 0.23f, 0.22f);
 
     std::array<float, kMaxLights * 3> positions{};
     std::array<float, kMaxLights * 3> colours{};
@@ -344,53 +440,144 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
         ranges[k] = std::max(0.01f, light->range);
         ++lightCount;
     }
-    glUniform1i(uLightCount_, lightCount);
-    glUniform3fv(uLightPosition_, kMaxLights, positions.data());
-    glUniform3fv(uLightColor_, kMaxLights, colours.data());
-    glUniform1fv(uLightRange_, kMaxLights, ranges.data());
+    const Program* program = ProgramFor(lightCount);
+    if (program == nullptr) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "quietroom: cannot draw the room: %s\n", error_.c_str());
+        }
+        clearBackground();
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-
-    const auto drawOne = [this](const DrawItem& item) {
-        const Mesh& mesh = meshes_[static_cast<int>(item.shape)];
-        const std::array<float, 9> normal = NormalMatrix(item.pose.model);
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, item.pose.model.data());
-        glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, normal.data());
-        glUniform4f(uColor_, item.pose.color.r, item.pose.color.g, item.pose.color.b, item.pose.color.a);
-        glUniform1f(uUnlit_, item.pose.unlit ? 1.0f : 0.0f);
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-    };
-
-    std::vector<DrawItem> seeThrough;
+    // Which parts stand still: their pose has not changed for a while.
+    std::vector<Item> still;
+    std::vector<Item> moving;
+    std::vector<Item> seeThrough;
     for (const MeshRenderer* mesh : scene->FindComponents<MeshRenderer>()) {
         if (!mesh->enabled || !mesh->gameObject().activeInHierarchy()) {
             continue;
         }
-        DrawItem item{mesh->shape, poser_.PoseOf(*mesh), 0.0f};
+        Item item{mesh->shape, poser_.PoseOf(*mesh), 0.0f};
+        auto [track, isNew] = tracks_.try_emplace(mesh, Track{item.pose, kSettleFrames});
+        if (!isNew) {
+            if (SamePose(track->second.pose, item.pose)) {
+                track->second.stillFrames = std::min(track->second.stillFrames + 1, kSettleFrames);
+            } else {
+                track->second.pose = item.pose;
+                track->second.stillFrames = 0;
+            }
+        }
         if (item.pose.color.a <= 0.0f) {
             continue;
         }
+        item.distance = Length(TransformPoint(item.pose.model, {}) - eye);
         if (item.pose.color.a < 0.999f) {
-            item.distance = Length(TransformPoint(item.pose.model, {}) - eye);
             seeThrough.push_back(item);
-            continue;
+        } else if (track->second.stillFrames >= kSettleFrames) {
+            still.push_back(item);
+        } else {
+            moving.push_back(item);
         }
-        drawOne(item);
     }
+    const auto nearestFirst = [](const Item& a, const Item& b) { return a.distance < b.distance; };
+    std::stable_sort(still.begin(), still.end(), nearestFirst);
+    std::stable_sort(moving.begin(), moving.end(), nearestFirst);
+
+    // Everything the cached picture shows.
+    std::vector<float> key;
+    key.reserve(16 + 7 * kMaxLights + still.size() * 22);
+    key.insert(key.end(), {static_cast<float>(drawableWidth), static_cast<float>(drawableHeight), static_cast<float>(vp.x),
+                           static_cast<float>(vp.y), static_cast<float>(vp.width), static_cast<float>(vp.height),
+                           static_cast<float>(lightCount)});
+    key.insert(key.end(), viewProjection.begin(), viewProjection.end());
+    const auto used = static_cast<std::ptrdiff_t>(lightCount);
+    key.insert(key.end(), positions.begin(), positions.begin() + used * 3);
+    key.insert(key.end(), colours.begin(), colours.begin() + used * 3);
+    key.insert(key.end(), ranges.begin(), ranges.begin() + used);
+    for (const Item& item : still) {
+        AppendPose(key, item.shape, item.pose);
+    }
+    const bool changed = !cache_.valid || key != cache_.key;
+    changedFramesInARow_ = changed ? changedFramesInARow_ + 1 : 0;
+    const bool useCache = cacheWorks_ && changedFramesInARow_ < kChangesBeforeLive;
+
+    const auto beginRoom = [&] {
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+        glUseProgram(program->id);
+        glUniformMatrix4fv(program->uViewProjection, 1, GL_FALSE, viewProjection.data());
+        glUniform3f(program->uAmbient, 0.27f, 0.27f, 0.30f);
+        const Vec3 sun = Normalize(Vec3{-0.35f, -0.8f, -0.45f});
+        glUniform3f(program->uSunDirection, sun.x, sun.y, sun.z);
+        glUniform3f(program->uSunColor, 0.24f, 0.23f, 0.22f);
+        if (lightCount > 0) {
+            glUniform3fv(program->uLightPosition, lightCount, positions.data());
+            glUniform3fv(program->uLightColor, lightCount, colours.data());
+            glUniform1fv(program->uLightRange, lightCount, ranges.data());
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+    };
+
+    bool drawnFromCache = false;
+    if (useCache && (!changed || EnsureCacheTarget(drawableWidth, drawableHeight))) {
+        if (changed) {
+            glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
+            clearBackground();
+            beginRoom();
+            DrawItems(*program, still);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            cache_.key = std::move(key);
+            cache_.valid = true;
+            counts_.cached = static_cast<int>(still.size());
+        }
+        // The still room, with its depth, so the moving parts hide behind it as they would.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (glGetError() == GL_NO_ERROR) {
+            drawnFromCache = true;
+            counts_.reused = !changed;
+        } else {
+            // The window's depth is not the cache's format: this driver gets every part live.
+            cacheWorks_ = false;
+            ReleaseCache();
+        }
+    }
+    if (!drawnFromCache) {
+        if (!useCache && changed) {
+            cache_.valid = false;
+        }
+        clearBackground();
+        beginRoom();
+        DrawItems(*program, still);
+        counts_.live += static_cast<int>(still.size());
+    } else {
+        beginRoom();
+    }
+    DrawItems(*program, moving);
+    counts_.live += static_cast<int>(moving.size());
+
     if (!seeThrough.empty()) {
-        std::sort(seeThrough.begin(), seeThrough.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        std::stable_sort(seeThrough.begin(), seeThrough.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& item : seeThrough) {
-            drawOne(item);
-        }
+        DrawItems(*program, seeThrough);
+        counts_.live += static_cast<int>(seeThrough.size());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

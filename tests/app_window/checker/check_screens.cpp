@@ -9,7 +9,9 @@
 //   - a response button that is shown is drawn in its colour at its projected place;
 //   - a room material covers a good part of the picture in its colour, and after a colour was
 //     bought and selected the new colour shows where it did not before.
-// Besides, every line given with --expect must appear in the output as it stands.
+// Besides, every line given with --expect must appear in the output as it stands, and with
+// --same-as DIR every screenshot must equal, pixel for pixel, the one of the same name in DIR (the
+// same session drawn another way: the room drawn live each frame instead of from its cache).
 //
 // Exit status 0 when everything holds; 1 with one line per failure otherwise.
 #include <stb_image.h>
@@ -127,6 +129,39 @@ void CheckButton(const std::string& file, const Picture& p, const ButtonProbe& p
     }
 }
 
+// Pixel for pixel the same as `otherPath`; says how many pixels differ, and where, when not.
+void CheckSame(const std::string& file, const Picture& p, const std::string& otherPath) {
+    Picture other;
+    if (!Load(otherPath, other)) {
+        Fail("cannot read " + otherPath + " to compare " + file + " with");
+        return;
+    }
+    if (other.width != p.width || other.height != p.height) {
+        Fail(file + " is " + std::to_string(p.width) + "x" + std::to_string(p.height) + ", " + otherPath + " " +
+             std::to_string(other.width) + "x" + std::to_string(other.height));
+        return;
+    }
+    long differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb a = p.At(x, y);
+            const Rgb b = other.At(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+    }
+    if (differing > 0) {
+        Fail(file + " differs from " + otherPath + " in " + std::to_string(differing) + " pixels, the first at " +
+             std::to_string(firstX) + "," + std::to_string(firstY));
+    }
+}
+
 // The share of the picture drawn in the material's colour under the room's light: the same hue
 // and saturation (chromaticity), any brightness from shade to highlight.
 double Coverage(const Picture& p, Rgb colour) {
@@ -182,15 +217,19 @@ bool ParseMaterial(const std::string& line, MaterialProbe& out) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: app_window_check SESSION_OUTPUT [--expect LINE]...\n";
+        std::cerr << "usage: app_window_check SESSION_OUTPUT [--expect LINE]... [--same-as DIR]\n";
         return 2;
     }
     std::vector<std::string> expected;
+    std::string sameAs;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--expect") {
             expected.emplace_back(argv[i + 1]);
+        } else if (std::string(argv[i]) == "--same-as") {
+            sameAs = argv[i + 1];
         }
     }
+    int compared = 0;
     std::ifstream in(argv[1]);
     if (!in) {
         std::cerr << "cannot read " << argv[1] << "\n";
@@ -240,6 +279,10 @@ int main(int argc, char** argv) {
             }
             ++screenshots;
             CheckNotBlank(file, picture);
+            if (!sameAs.empty()) {
+                CheckSame(file, picture, sameAs + "/" + file);
+                ++compared;
+            }
             for (const ButtonProbe& b : buttons) {
                 if (b.shown) {
                     CheckButton(file, picture, b);
@@ -291,6 +334,9 @@ int main(int argc, char** argv) {
         if (!lines.contains(e)) {
             Fail("the session did not print \"" + e + "\"");
         }
+    }
+    if (!sameAs.empty() && compared == 0) {
+        Fail("no screenshot was compared with " + sameAs);
     }
     std::cout << screenshots << " screenshots, " << buttonsChecked << " buttons and " << materialsChecked
               << " materials checked, " << colourChanges << " colour change(s)\n";
