@@ -38,7 +38,7 @@ public:
 private:
     static void Callback(void* self, Uint8* stream, int bytes);
 
-    ClipBank clips_;
+    ClipLibrary clips_;  // made meanwhile; the first voice waits for it
     Mixer mixer_;
     SDL_AudioDeviceID device_ = 0;
     int channels_ = 1;
