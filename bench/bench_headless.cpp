@@ -10,9 +10,8 @@
 #include <random>
 #include <string>
 
+#include "app/players/perfect_player.h"
 #include "engine/headless/host.h"
-#include "engine/scene_query.h"
-#include "engine/ui.h"
 #include "percentiles.h"
 #include "scenes/game.h"
 #include "state/save_system.h"
@@ -24,7 +23,8 @@ using namespace qr;
 // The game on the headless host with the launch done, a fresh data directory, logging kept only.
 class HeadlessGame {
 public:
-    HeadlessGame() : dir_(MakeDir()), context_{record_, GameSettings{}}, host_(dir_.string() + "/", nullptr) {
+    HeadlessGame()
+        : dir_(MakeDir()), context_{record_, GameSettings{}}, host_(dir_.string() + "/", nullptr), player_(host_.engine()) {
         host_.engine().random().Seed(99);
         RegisterGameScenes(host_.engine(), context_);
         launched_ = host_.RunLaunch(kLaunchScene, kMenuScene);
@@ -37,37 +37,20 @@ public:
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     [[nodiscard]] bool launched() const { return launched_; }
-    [[nodiscard]] Scene& scene() { return *host_.engine().currentScene(); }
-    [[nodiscard]] bool InLevel() { return scene().name() == kMainScene; }
+    [[nodiscard]] bool InLevel() const { return player_.InLevel(); }
 
-    // From the menu into a level, as a player: close the rules, press Play.
+    // From the menu into a level, as the benchmarks' perfect player goes (players/perfect_player.h).
     bool StartLevel() {
         for (int frame = 0; frame < 120 && !InLevel(); ++frame) {
-            for (const char* operation : {op::kExitRulesPan, op::kPlay}) {
-                if (Button* b = FindButton(scene(), operation, ""); b != nullptr && b->IsPressable()) {
-                    b->Press();
-                    break;
-                }
-            }
+            player_.Step();
             host_.Frame();
-        }
-        if (InLevel()) {
-            for (Button* b : scene().FindComponents<Button>()) {
-                if (b->style == ButtonStyle::Round) {
-                    responses_.push_back(b);
-                }
-            }
         }
         return InLevel();
     }
 
     void LevelFrame() {
         host_.Frame();
-        for (Button* b : responses_) {
-            if (b->IsPressable()) {
-                b->Press();
-            }
-        }
+        player_.Step();
     }
     void Frame() { host_.Frame(); }
 
@@ -83,8 +66,8 @@ private:
     SaveSystem record_;
     GameContext context_;
     HeadlessHost host_;
+    PerfectPlayer player_;
     bool launched_ = false;
-    std::vector<Button*> responses_;
 };
 
 void BM_HeadlessLevelFrames(benchmark::State& state) {

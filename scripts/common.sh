@@ -14,6 +14,7 @@ QR_PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev valgrind
+  emscripten dpkg-dev
 )
 
 qr_missing_packages() {
@@ -56,4 +57,17 @@ qr_build() {
   # does not apply inside an if).
   cmake -S "${QR_ROOT}" -B "${dir}" "$@" >/dev/null &&
     cmake --build "${dir}" -j "$(qr_jobs)"
+}
+
+# puppeteer-core into DIR/node_modules (default build-web/), for driving the system's Chromium in
+# the browser tests; it never downloads a browser, and the environment says so once more. npm's
+# cache stays in DIR too.
+qr_install_puppeteer() {
+  local dir="${1:-${QR_ROOT}/build-web}"
+  if [ -f "${dir}/node_modules/puppeteer-core/package.json" ]; then
+    return 0
+  fi
+  mkdir -p "${dir}"
+  PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "${dir}" --cache "${dir}/npm-cache" \
+    --no-save --no-audit --no-fund --no-update-notifier puppeteer-core
 }

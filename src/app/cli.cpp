@@ -5,7 +5,8 @@
 #include <ostream>
 #include <system_error>
 
-#include "app/autoplay.h"
+#include "app/players/autoplay.h"
+#include "engine/compat/charconv.h"
 #include "engine/headless/headless_platform.h"
 #include "state/save_file.h"
 
@@ -58,7 +59,7 @@ constexpr const char* kOptions =
 
 bool ParseFloat(const std::string& text, float lo, float hi, float& out) {
     float v = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto [end, ec] = compat::FromChars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || !(v >= lo && v <= hi)) {
         return false;
     }

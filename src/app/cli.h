@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 #include "engine/platform.h"
 #include "scenes/game.h"
 

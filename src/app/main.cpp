@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
+#include "app/players/autoplay.h"
 #include "app/cli.h"
 #include "engine/headless/host.h"
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 #include "scenes/game.h"
 #include "state/save_system.h"
 #include "state/save_tool.h"

@@ -7,7 +7,7 @@
 // with StopAllCoroutines(); a dropped sequence never runs again.
 #pragma once
 
-#include <coroutine>
+#include "engine/compat/coroutine.h"
 #include <exception>
 #include <utility>
 
@@ -20,15 +20,15 @@ public:
         bool waiting = false;
 
         Coroutine get_return_object() {
-            return Coroutine{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Coroutine{coroutine_handle<promise_type>::from_promise(*this)};
         }
         // Lazy: the scheduler resumes it immediately when it is started.
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        suspend_always initial_suspend() noexcept { return {}; }
+        suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coroutine_handle<promise_type>;
 
     Coroutine() = default;
     explicit Coroutine(Handle h) : handle_(h) {}

@@ -20,6 +20,10 @@ enum class NetworkReachability {
     ReachableViaLocalAreaNetwork,
 };
 
+// Parses "none", "mobile", "local" (the command line's and the scripts' words); false for
+// anything else.
+[[nodiscard]] bool ParseReachability(const std::string& text, NetworkReachability& out);
+
 class ILogSink {
 public:
     virtual ~ILogSink() = default;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "engine/compat/charconv.h"
 #include "state/save_fields.h"
 #include "state/save_file.h"
 
@@ -42,7 +43,7 @@ public:
     bool number_unsigned(number_unsigned_t value) override { return Add(value); }
     bool number_float(number_float_t value, const string_t& text) override {
         float f = 0.0f;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), f);
+        const auto result = compat::FromChars(text.data(), text.data() + text.size(), f);
         // Out of the float range (either way) the parsed value stands, and the reader judges it.
         const bool exact = result.ec == std::errc{} && result.ptr == text.data() + text.size();
         return Add(exact ? static_cast<long double>(f) : value);
@@ -122,7 +123,7 @@ void AppendFloat(std::string& out, float value) {
         return;
     }
     char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);  // shortest form that reads back
+    const auto result = compat::ToCharsShortest(buf, buf + sizeof buf, value);  // shortest form that reads back
     const std::string_view written(buf, static_cast<std::size_t>(result.ptr - buf));
     out += written;
     // Keep floats looking like floats: 1 is written 1.0 and -0 is written -0.0, which a reader

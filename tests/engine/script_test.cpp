@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 #include "engine/ui.h"
 #include "engine_fixture.h"
 #include "support/test_names.h"
@@ -126,6 +126,21 @@ TEST_F(ScriptTest, FramesAndWaitsRunWholeFramesOfASixtiethOfASecond) {
     EXPECT_EQ(framesRun, 5 + 180 + 30 + 1 + 0 + 0 + 150);
     EXPECT_EQ(engine.time().frameCount, framesRun);
     EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+// A wait lasts at least its seconds: any part of a frame costs a whole one, and an exact number
+// of frames' worth costs exactly that many.
+TEST_F(ScriptTest, WaitRoundsUpToWholeFrames) {
+    struct Case {
+        const char* seconds;
+        long long frames;
+    };
+    for (const Case c : {Case{"0.004", 1}, Case{"0.0205", 2}, Case{"0.05", 3}, Case{"0.0501", 4}, Case{"1", 60},
+                         Case{"1.001", 61}}) {
+        const long long before = framesRun;
+        ASSERT_EQ(Run(std::string("wait ") + c.seconds + "\n"), 0) << c.seconds;
+        EXPECT_EQ(framesRun - before, c.frames) << "wait " << c.seconds;
+    }
 }
 
 TEST_F(ScriptTest, CarriageReturnsTabsAndCommentsAreNoCommands) {

@@ -79,6 +79,35 @@ TEST_F(EngineTest, FindButtonPicksTheTopmostPressableOneOfABinding) {
     EXPECT_FALSE(button->Press());
 }
 
+// The bot's and the benchmark player's index, built once when they enter a scene, must reach
+// what a scan reaches as buttons come and go: the topmost pressable one, or nothing.
+TEST_F(EngineTest, ButtonIndexReachesWhatTheScanReachesAsButtonsComeAndGo) {
+    Load([&](Scene& s) {
+        for (int id = 1; id <= 4; ++id) {
+            s.CreateObject("b" + std::to_string(id)).AddComponent<Button>().Bind("Furniture", id == 4 ? "4" : "3", [] {});
+        }
+    });
+    ButtonIndex index;
+    index.Build(scene());
+    struct Case {
+        const char* shown;  // which of b1..b4 are shown, as '1'/'0'
+        const char* reached;  // the object a "Furniture 3" tap reaches, or ""
+    };
+    const Case cases[] = {
+        {"1111", "b3"}, {"1101", "b2"}, {"1001", "b1"}, {"0001", ""}, {"0111", "b3"}, {"0000", ""},
+    };
+    for (const Case& c : cases) {
+        for (int id = 1; id <= 4; ++id) {
+            scene().Find("b" + std::to_string(id))->SetActive(c.shown[id - 1] == '1');
+        }
+        Button* fromIndex = index.Pressable("Furniture", "3");
+        EXPECT_EQ(fromIndex, FindPressableButton(scene(), "Furniture", "3")) << c.shown;
+        EXPECT_EQ(fromIndex != nullptr ? fromIndex->gameObject().name() : std::string(), c.reached) << c.shown;
+    }
+    EXPECT_EQ(index.Pressable("Furniture", ""), nullptr);
+    EXPECT_TRUE(index.Bound("Shop").empty());
+}
+
 TEST_F(EngineTest, SliderClampsToItsRangeAndReportsOnlyChanges) {
     Slider* slider = nullptr;
     std::vector<float> reported;

@@ -27,25 +27,27 @@ namespace fs = std::filesystem;
 // src/ ("engine/headless"); a folder missing here fails the test.
 const std::map<std::string, std::set<std::string>>& LayerTable() {
     static const std::map<std::string, std::set<std::string>> table = {
-        {"engine", {}},
-        {"engine/script", {"engine"}},
-        {"engine/headless", {"engine", "engine/script"}},
+        // What the standard library of one host lacks, for every folder that needs it.
+        {"engine/compat", {}},
+        {"engine", {"engine/compat"}},
+        {"engine/script", {"engine", "engine/compat"}},
+        {"engine/headless", {"engine", "engine/compat", "engine/script"}},
         {"game", {}},
-        {"state", {"engine", "game"}},
-        {"room", {"engine", "game", "state"}},
-        {"level", {"engine", "game", "state", "room"}},
-        {"menu", {"engine", "game", "state", "room"}},
+        {"state", {"engine", "engine/compat", "game"}},
+        {"room", {"engine", "engine/compat", "game", "state"}},
+        {"level", {"engine", "engine/compat", "game", "state", "room"}},
+        {"menu", {"engine", "engine/compat", "game", "state", "room"}},
         // The settings panel and the rate prompt work on the menu's components; the menu reaches
         // the settings only through what the scene wires.
-        {"settings", {"engine", "game", "state", "room", "menu"}},
-        {"scenes", {"engine", "game", "state", "room", "level", "menu", "settings"}},
-        {"app/players", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes"}},
+        {"settings", {"engine", "engine/compat", "game", "state", "room", "menu"}},
+        {"scenes", {"engine", "engine/compat", "game", "state", "room", "level", "menu", "settings"}},
+        {"app/players", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes"}},
         // main() reaches the window through RunDesktop(), declared in app/cli.h and defined by
         // the desktop host when it is built: app/ itself includes no host.
-        {"app", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app/players"}},
-        {"app/desktop", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
+        {"app", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app/players"}},
+        {"app/desktop", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
                          "app/players"}},
-        {"app/web", {"engine", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
+        {"app/web", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
                      "app/players", "app/desktop"}},
     };
     return table;

@@ -9,6 +9,9 @@
 // --bench-frames every frame is exactly 1/60 s of game time, as in the headless host, so a script
 // means the same in both hosts; otherwise frames take the real time they took.
 //
+// The pieces: window.h (SDL, GL context, ImGui), desktop_game.h (the services and the loop),
+// window_input.h (events), window_commands.h (the window's script commands), window_bench.h.
+//
 // Who calls it: main() (src/app/main.cpp), when the build has the window and --headless is not
 // given, with options whose data directory is already resolved.
 #pragma once

@@ -15,6 +15,10 @@ constexpr float kOpaqueAlpha = 0.02f;
 
 bool PressIfPressable(Button* button) { return button != nullptr && button->IsPressable() && button->Press(); }
 
+bool PressReached(const Scene& scene, const char* operation, const std::string& argument) {
+    return PressIfPressable(FindPressableButton(scene, operation, argument));
+}
+
 }  // namespace
 
 bool HitsObject(const GameObject& object, Vec2 point) {
@@ -66,19 +70,13 @@ bool PressRoomObject(const Scene& scene, int index) {
     if (index < 0 || index >= static_cast<int>(kRoomObjects.size())) {
         return false;
     }
-    Button* response = FindButton(scene, kRoomObjects[static_cast<std::size_t>(index)].response, "");
-    if (PressIfPressable(response)) {
-        return true;
-    }
-    return PressIfPressable(FindButton(scene, op::kDecoy, kRoomObjects[static_cast<std::size_t>(index)].decoyArg));
+    const RoomObjectName& object = kRoomObjects[static_cast<std::size_t>(index)];
+    return PressReached(scene, object.response, "") || PressReached(scene, op::kDecoy, object.decoyArg);
 }
 
 bool PressEscape(const Scene& scene) {
     // A paused level shows its resume button; a running one its pause button.
-    if (PressIfPressable(FindButton(scene, op::kPauseGame, arg::kFalse))) {
-        return true;
-    }
-    if (PressIfPressable(FindButton(scene, op::kPauseGame, arg::kTrue))) {
+    if (PressReached(scene, op::kPauseGame, arg::kFalse) || PressReached(scene, op::kPauseGame, arg::kTrue)) {
         return true;
     }
     Button* topmost = nullptr;

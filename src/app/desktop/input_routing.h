@@ -3,7 +3,8 @@
 // route ends in Button::Press(), the call a script's `press` makes, so the window and the
 // scripts cannot disagree about what a press does.
 //
-// The desktop loop calls these from its event handling, between frames, with the current scene.
+// The window's input handling (window_input.cpp) and its `tap` script command (window_commands.cpp)
+// call these between frames, with the current scene.
 #pragma once
 
 #include <array>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace qr::desktop {
 
@@ -17,19 +16,12 @@ public:
 
     void LoadAd(const AdRequest& /*request*/) override {
         loaded_ = false;
-        Outcome outcome = std::exchange(service_.nextLoad_, Outcome{});
+        AdOutcome outcome = service_.queue_.TakeNextLoad();
         if (service_.network_.Reachability() == NetworkReachability::NotReachable) {
             // Nothing to fetch a video from; a real SDK fails the same way, after a moment.
-            outcome = Outcome{false, kNoNetworkMessage};
+            outcome = AdOutcome{false, kNoNetworkMessage};
         }
-        service_.Schedule(service_.loadSeconds_, alive_, [this, outcome] {
-            if (outcome.ok) {
-                loaded_ = true;
-                OnAdLoaded.Raise(*this);
-            } else {
-                OnAdFailedToLoad.Raise(*this, AdError{outcome.message});
-            }
-        });
+        service_.queue_.ScheduleLoadEnd(*this, loaded_, std::move(outcome), alive_);
     }
 
     [[nodiscard]] bool IsLoaded() const override { return loaded_; }
@@ -39,16 +31,16 @@ public:
             return;
         }
         loaded_ = false;
-        const Outcome outcome = std::exchange(service_.nextShow_, Outcome{});
+        const AdOutcome outcome = service_.queue_.TakeNextShow();
         if (!outcome.ok) {
-            service_.Schedule(0.0f, alive_, [this, outcome] { OnAdFailedToShow.Raise(*this, AdError{outcome.message}); });
+            service_.queue_.ScheduleShowFailure(*this, outcome, alive_);
             return;
         }
         service_.showing_ = this;
         service_.playing_ = false;
         service_.elapsed_ = 0.0f;
         service_.rewarded_ = false;
-        service_.Schedule(0.0f, alive_, [this] {
+        service_.queue_.Schedule(0.0, alive_, [this] {
             OnAdOpening.Raise(*this);
             if (service_.showing_ == this) {
                 service_.playing_ = true;
@@ -58,7 +50,7 @@ public:
 
     void RaiseReward() { OnUserEarnedReward.Raise(*this, Reward{"coins", 1.0}); }
     void ScheduleClosed() {
-        service_.Schedule(0.0f, alive_, [this] { OnAdClosed.Raise(*this); });
+        service_.queue_.Schedule(0.0, alive_, [this] { OnAdClosed.Raise(*this); });
     }
 
 private:
@@ -72,16 +64,11 @@ DesktopRewardedVideo::DesktopRewardedVideo(const INetworkReachability& network) 
 DesktopRewardedVideo::~DesktopRewardedVideo() = default;
 
 void DesktopRewardedVideo::Initialize(std::function<void()> onComplete) {
-    initCallback_ = std::move(onComplete);
-    initPending_ = true;
+    queue_.Initialize(std::move(onComplete));
 }
 
 std::unique_ptr<RewardedAd> DesktopRewardedVideo::CreateRewardedAd(const std::string& /*adUnitId*/) {
     return std::make_unique<Ad>(*this);
-}
-
-void DesktopRewardedVideo::Schedule(float dueIn, std::weak_ptr<bool> alive, std::function<void()> fire) {
-    pending_.push_back(Pending{dueIn, std::move(alive), std::move(fire)});
 }
 
 void DesktopRewardedVideo::Forget(const Ad* ad) {
@@ -93,32 +80,7 @@ void DesktopRewardedVideo::Forget(const Ad* ad) {
 }
 
 void DesktopRewardedVideo::Poll(float realDeltaSeconds) {
-    if (initPending_) {
-        initPending_ = false;
-        if (initCallback_) {
-            initCallback_();
-        }
-    }
-
-    // Take out what is due before raising anything: a handler may schedule more (a closed video
-    // asks for the next one at once), and that waits for the next Poll.
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        it->dueIn -= realDeltaSeconds;
-        if (it->alive.expired()) {
-            it = pending_.erase(it);
-        } else if (it->dueIn <= 0.0f) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (Pending& p : due) {
-        if (!p.alive.expired()) {
-            p.fire();
-        }
-    }
+    queue_.Poll(realDeltaSeconds);
 
     if (showing_ != nullptr && playing_ && !rewarded_) {
         elapsed_ += realDeltaSeconds;
@@ -152,8 +114,8 @@ bool DesktopRewardedVideo::PressClose() {
     return true;
 }
 
-void DesktopRewardedVideo::SetNextLoad(bool ok, std::string message) { nextLoad_ = Outcome{ok, std::move(message)}; }
+void DesktopRewardedVideo::SetNextLoad(bool ok, std::string message) { queue_.SetNextLoad(AdOutcome{ok, std::move(message)}); }
 
-void DesktopRewardedVideo::SetNextShow(bool ok, std::string message) { nextShow_ = Outcome{ok, std::move(message)}; }
+void DesktopRewardedVideo::SetNextShow(bool ok, std::string message) { queue_.SetNextShow(AdOutcome{ok, std::move(message)}); }
 
 }  // namespace qr::desktop

@@ -7,19 +7,20 @@
 //   Show:    opening at once; user earned reward when the video has run to its end; closed when
 //            the player presses the close button (PressClose()).
 // A script can make the next load or show fail and change the load delay, as on the headless
-// service.
+// service. The events go through the engine's stand-in queue (engine/rewarded_video_stand_in.h),
+// the one the headless service uses: one event a frame, in order.
 //
 // Who calls it: the engine calls Poll() once a frame; the window asks Screen() what to draw and
 // calls PressClose() on a tap on the close button. While Screen().showing the window gives the
 // game's own UI no taps.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/platform.h"
+#include "engine/rewarded_video_stand_in.h"
 
 namespace qr::desktop {
 
@@ -53,32 +54,16 @@ public:
     // Scripting: what the next load / show does (later ones succeed again), and the load time.
     void SetNextLoad(bool ok, std::string message);
     void SetNextShow(bool ok, std::string message);
-    void SetLoadDelay(float seconds) { loadSeconds_ = seconds < 0.0f ? 0.0f : seconds; }
+    void SetLoadDelay(float seconds) { queue_.SetLoadDelay(seconds); }
 
 private:
     class Ad;
     friend class Ad;
 
-    struct Outcome {
-        bool ok = true;
-        std::string message;
-    };
-    struct Pending {
-        float dueIn = 0.0f;
-        std::weak_ptr<bool> alive;  // the ad's liveness token: a destroyed ad gets no events
-        std::function<void()> fire;
-    };
-
-    void Schedule(float dueIn, std::weak_ptr<bool> alive, std::function<void()> fire);
     void Forget(const Ad* ad);
 
     const INetworkReachability& network_;
-    std::deque<Pending> pending_;
-    std::function<void()> initCallback_;
-    bool initPending_ = false;
-    Outcome nextLoad_;
-    Outcome nextShow_;
-    float loadSeconds_ = kLoadSeconds;
+    RewardedVideoStandIn queue_{kLoadSeconds};
 
     // The video on screen, if any. `playing` runs once its opening event has been raised.
     Ad* showing_ = nullptr;

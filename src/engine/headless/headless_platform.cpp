@@ -1,12 +1,9 @@
 #include "engine/headless/headless_platform.h"
 
 #include <ostream>
+#include <utility>
 
 namespace qr {
-
-namespace {
-constexpr double kDueTolerance = 1e-6;
-}  // namespace
 
 void HeadlessLog::Write(std::string_view line) {
     if (out_ != nullptr) {
@@ -27,16 +24,9 @@ public:
 
     void LoadAd(const AdRequest& /*request*/) override {
         ++service_.loadCount_;
-        AdOutcome outcome = std::exchange(service_.nextLoad_, AdOutcome{});
+        AdOutcome outcome = service_.queue_.TakeNextLoad();
         loaded_ = false;
-        service_.Schedule(service_.loadDelay_, alive_, [this, outcome] {
-            if (outcome.ok) {
-                loaded_ = true;
-                OnAdLoaded.Raise(*this);
-            } else {
-                OnAdFailedToLoad.Raise(*this, AdError{outcome.message});
-            }
-        });
+        service_.queue_.ScheduleLoadEnd(*this, loaded_, std::move(outcome), alive_);
     }
 
     [[nodiscard]] bool IsLoaded() const override { return loaded_; }
@@ -47,15 +37,15 @@ public:
         }
         ++service_.showCount_;
         loaded_ = false;
-        AdOutcome outcome = std::exchange(service_.nextShow_, AdOutcome{});
+        AdOutcome outcome = service_.queue_.TakeNextShow();
         if (!outcome.ok) {
-            service_.Schedule(0.0f, alive_, [this, outcome] { OnAdFailedToShow.Raise(*this, AdError{outcome.message}); });
+            service_.queue_.ScheduleShowFailure(*this, outcome, alive_);
             return;
         }
         // Opening, the reward and closed, one frame apart.
-        service_.Schedule(0.0f, alive_, [this] { OnAdOpening.Raise(*this); });
-        service_.Schedule(0.0f, alive_, [this] { OnUserEarnedReward.Raise(*this, Reward{"coins", 1.0}); });
-        service_.Schedule(0.0f, alive_, [this] { OnAdClosed.Raise(*this); });
+        service_.queue_.Schedule(0.0, alive_, [this] { OnAdOpening.Raise(*this); });
+        service_.queue_.Schedule(0.0, alive_, [this] { OnUserEarnedReward.Raise(*this, Reward{"coins", 1.0}); });
+        service_.queue_.Schedule(0.0, alive_, [this] { OnAdClosed.Raise(*this); });
     }
 
 private:
@@ -67,53 +57,11 @@ private:
 
 void HeadlessRewardedVideo::Initialize(std::function<void()> onComplete) {
     ++initializeCount_;
-    initCallback_ = std::move(onComplete);
-    initPending_ = true;
+    queue_.Initialize(std::move(onComplete));
 }
 
 std::unique_ptr<RewardedAd> HeadlessRewardedVideo::CreateRewardedAd(const std::string& /*adUnitId*/) {
     return std::make_unique<Ad>(*this);
-}
-
-void HeadlessRewardedVideo::Schedule(double dueIn, std::weak_ptr<bool> alive, std::function<void()> fire) {
-    pending_.push_back(Pending{dueIn, std::move(fire), std::move(alive)});
-}
-
-void HeadlessRewardedVideo::Poll(float realDeltaSeconds) {
-    if (initPending_) {
-        initPending_ = false;
-        if (initCallback_) {
-            initCallback_();
-        }
-    }
-    // At most one event a frame, in the order they were scheduled; a delayed load holds back
-    // only itself.
-    std::erase_if(pending_, [](const Pending& p) { return p.alive.expired(); });
-    for (auto& p : pending_) {
-        p.dueIn -= static_cast<double>(realDeltaSeconds);
-    }
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        // Within a hair of due counts as due: a 1 s load lands on the 60th frame of 1/60 s.
-        if (it->dueIn <= kDueTolerance) {
-            auto fire = std::move(it->fire);
-            pending_.erase(it);
-            fire();
-            return;
-        }
-    }
-}
-
-bool ParseReachability(const std::string& text, NetworkReachability& out) {
-    if (text == "none") {
-        out = NetworkReachability::NotReachable;
-    } else if (text == "mobile") {
-        out = NetworkReachability::ReachableViaCarrierDataNetwork;
-    } else if (text == "local") {
-        out = NetworkReachability::ReachableViaLocalAreaNetwork;
-    } else {
-        return false;
-    }
-    return true;
 }
 
 }  // namespace qr

@@ -1,10 +1,10 @@
 // The headless platform services: what tests, scripts and the bot run the game on. Everything is
 // in memory and scriptable: the log prints to a stream and keeps its lines, reachability is what
 // it is told, opened addresses are remembered, and the rewarded-video service does what it is told
-// to do next (by default: loads and shows fine).
+// to do next (by default: loads and shows fine; its events come one a frame through the engine's
+// stand-in queue, engine/rewarded_video_stand_in.h).
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/rewarded_video_stand_in.h"
 
 namespace qr {
 
@@ -52,23 +53,17 @@ private:
     std::vector<std::string> opened_;
 };
 
-// What the next load or show does.
-struct AdOutcome {
-    bool ok = true;
-    std::string message;  // the error's message when not ok
-};
-
 class HeadlessRewardedVideo : public IRewardedVideoService {
 public:
     void Initialize(std::function<void()> onComplete) override;
     [[nodiscard]] std::unique_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
-    void Poll(float realDeltaSeconds) override;
+    void Poll(float realDeltaSeconds) override { queue_.Poll(realDeltaSeconds); }
 
     // Scripting: the next load / show only; later ones are ok again.
-    void SetNextLoad(AdOutcome outcome) { nextLoad_ = std::move(outcome); }
-    void SetNextShow(AdOutcome outcome) { nextShow_ = std::move(outcome); }
+    void SetNextLoad(AdOutcome outcome) { queue_.SetNextLoad(std::move(outcome)); }
+    void SetNextShow(AdOutcome outcome) { queue_.SetNextShow(std::move(outcome)); }
     // Real seconds a load takes before its event (0: the next frame).
-    void SetLoadDelay(float seconds) { loadDelay_ = seconds; }
+    void SetLoadDelay(float seconds) { queue_.SetLoadDelay(seconds); }
 
     [[nodiscard]] int initializeCount() const { return initializeCount_; }
     [[nodiscard]] int loadCount() const { return loadCount_; }
@@ -78,25 +73,10 @@ private:
     class Ad;
     friend class Ad;
 
-    struct Pending {
-        double dueIn = 0.0;        // real seconds left (double: a sum of 1/60 s frames in float drifts)
-        std::function<void()> fire;
-        std::weak_ptr<bool> alive;  // the ad's liveness token
-    };
-    void Schedule(double dueIn, std::weak_ptr<bool> alive, std::function<void()> fire);
-
-    AdOutcome nextLoad_;
-    AdOutcome nextShow_;
-    float loadDelay_ = 0.0f;
-    std::deque<Pending> pending_;
-    std::function<void()> initCallback_;
-    bool initPending_ = false;
+    RewardedVideoStandIn queue_;
     int initializeCount_ = 0;
     int loadCount_ = 0;
     int showCount_ = 0;
 };
-
-// Parses "none", "mobile", "local"; false for anything else.
-[[nodiscard]] bool ParseReachability(const std::string& text, NetworkReachability& out);
 
 }  // namespace qr

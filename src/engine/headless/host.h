@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
-#include "engine/headless/script.h"
+#include "engine/script/script_runner.h"
 #include "engine/time.h"
 
 namespace qr {

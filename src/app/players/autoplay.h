@@ -5,18 +5,10 @@
 // pressable and presses them (Button::Press), drags a slider (Slider::SetValue) and picks a colour
 // on the shop's colour picker (ColorPicker::Pick). It reads what a player can see: which response
 // buttons are up, the labels with the coins and the prices. It never calls an operation of the
-// game's components, so what it finds is what a player would find. What it does:
-//   - in a level it taps each response button after a human delay (the reaction time with some
-//     jitter; now and then too slow, so the level times out), taps a quiet object's decoy by
-//     mistake at the given rate per disturbance, and now and then pauses, then resumes or
-//     finishes the level from the pause panel;
-//   - on the end panel it sometimes watches the tripled-coins video, then plays again or goes back
-//     to the menu;
-//   - in the menu it closes whatever notice is up, sometimes shops (buys furniture and colours it
-//     can afford and switches them on, sometimes tries one it cannot afford, picks a custom
-//     colour), sometimes opens the settings (a theme, a slider, close), and presses Play.
-// Why a level ended it knows from what it did itself: it pressed the finish button, or its third
-// costly decoy tap, or else the time ran out.
+// game's components, so what it finds is what a player would find. How it plays a level and its
+// end panel is players/level_player.h; the menu, the shop and the settings players/menu_visitor.h.
+// This driver lets the frames pass, hands each scene to the one who plays it, prints the lines
+// and notices a game that is stuck.
 //
 // Who calls it: main() for --autoplay, after the launch has reached the menu. Everything runs on
 // the calling thread, one host frame at a time.
@@ -48,14 +40,5 @@ inline constexpr int kMaxAutoplayLevels = 1000000;
 // the exit status: 0, or 1 when stuck.
 [[nodiscard]] int RunAutoplay(HeadlessHost& host, const SaveSystem& record, const AutoplayOptions& options,
                               std::ostream& out, std::ostream& err);
-
-// What the process uses now, for --report-memory: bytes the allocator has handed out and not
-// taken back (glibc), resident set and its peak in KiB (Linux); -1 where unknown.
-struct MemoryUse {
-    long long heapBytes = -1;
-    long long rssKiB = -1;
-    long long peakRssKiB = -1;
-};
-[[nodiscard]] MemoryUse CurrentMemoryUse();
 
 }  // namespace qr

@@ -1,0 +1,43 @@
+// The SDL window with its OpenGL 3.3 context and Dear ImGui on it: opened first, closed last (the
+// destructor shuts down what Open() started, in the reverse order). It also tells where the game's
+// reference screen lies in the window (Layout()), swaps the frame to the screen and sets vsync.
+//
+// Who calls it: RunDesktop() (desktop.cpp) opens it before anything draws; the loop
+// (desktop_game.cpp) presents through it every frame; input handling and the script commands ask
+// it for the layout.
+#pragma once
+
+#include <string>
+
+#include "app/desktop/screen_layout.h"
+
+struct SDL_Window;
+
+namespace qr::desktop {
+
+class Window {
+public:
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    // `forPlayer`: a person is to play in the window (no script, no benchmark), so a screen is needed.
+    bool Open(bool forPlayer, std::string& error);
+
+    // Vsync on for play; off for a benchmark or a script, which run as fast as they can.
+    static void SetVsync(bool on);
+
+    [[nodiscard]] ScreenLayout Layout() const;
+    void DrawableSize(int& w, int& h) const;
+    void Present();
+
+private:
+    bool sdl_ = false;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;  // the SDL_GLContext
+    bool imguiSdl_ = false;
+    bool imguiGl_ = false;
+};
+
+}  // namespace qr::desktop
