@@ -385,10 +385,124 @@ void RoomRenderer::DrawItems(const Program& program, const std::vector<Item>& it
 
 void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
                         std::uint64_t sceneGeneration) {
+    Prepare(scene, layout, gameTime, gameDt, sceneGeneration);
+    DrawPrepared();
+}
+
+bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
+                           std::uint64_t sceneGeneration) {
+    Frame& f = frame_;
+    f.still.clear();
+    f.moving.clear();
+    f.seeThrough.clear();
+    f.key.clear();
+    f.picture.clear();
+    f.program = nullptr;
+    f.lightCount = 0;
+    f.drawableWidth = static_cast<int>(std::lround(layout.windowWidth * layout.pixelsPerPointX));
+    f.drawableHeight = static_cast<int>(std::lround(layout.windowHeight * layout.pixelsPerPointY));
+    f.viewport = layout.Viewport();
+    const PixelRect& vp = f.viewport;
+    f.key.insert(f.key.end(), {static_cast<float>(f.drawableWidth), static_cast<float>(f.drawableHeight), static_cast<float>(vp.x),
+                               static_cast<float>(vp.y), static_cast<float>(vp.width), static_cast<float>(vp.height)});
+
+    const Camera* camera = scene != nullptr ? ActiveCamera(*scene) : nullptr;
+    f.hasCamera = camera != nullptr;
+    if (camera != nullptr) {
+        poser_.BeginFrame(gameTime, gameDt, sceneGeneration);
+        if (sceneGeneration != trackedGeneration_) {
+            tracks_.clear();  // the old scene's parts are gone; their addresses may come back
+            trackedGeneration_ = sceneGeneration;
+        }
+        const Mat4 view = poser_.ViewOf(*camera, !ResponseButtonsShown(*scene));
+        f.viewProjection = Multiply(camera->Projection(), view);
+        // The eye, for sorting: opaque parts nearest first, see-through ones farthest first.
+        const Vec3 eye = camera->gameObject().worldPosition();
+
+        for (const Light* light : scene->FindComponents<Light>()) {
+            if (f.lightCount == kMaxLights) {
+                break;
+            }
+            if (!light->enabled || !light->gameObject().activeInHierarchy()) {
+                continue;
+            }
+            const Vec3 p = light->gameObject().worldPosition();
+            const auto k = static_cast<std::size_t>(f.lightCount);
+            f.positions[k * 3] = p.x;
+            f.positions[k * 3 + 1] = p.y;
+            f.positions[k * 3 + 2] = p.z;
+            f.colours[k * 3] = light->color.r * light->intensity;
+            f.colours[k * 3 + 1] = light->color.g * light->intensity;
+            f.colours[k * 3 + 2] = light->color.b * light->intensity;
+            f.ranges[k] = std::max(0.01f, light->range);
+            ++f.lightCount;
+        }
+        f.program = ProgramFor(f.lightCount);
+
+        // Which parts stand still: their pose has not changed for a while.
+        for (const MeshRenderer* mesh : scene->FindComponents<MeshRenderer>()) {
+            if (!mesh->enabled || !mesh->gameObject().activeInHierarchy()) {
+                continue;
+            }
+            Item item{mesh->shape, poser_.PoseOf(*mesh), 0.0f};
+            auto [track, isNew] = tracks_.try_emplace(mesh, Track{item.pose, kSettleFrames});
+            if (!isNew) {
+                if (SamePose(track->second.pose, item.pose)) {
+                    track->second.stillFrames = std::min(track->second.stillFrames + 1, kSettleFrames);
+                } else {
+                    track->second.pose = item.pose;
+                    track->second.stillFrames = 0;
+                }
+            }
+            if (item.pose.color.a <= 0.0f) {
+                continue;
+            }
+            item.distance = Length(TransformPoint(item.pose.model, {}) - eye);
+            if (item.pose.color.a < 0.999f) {
+                f.seeThrough.push_back(item);
+            } else if (track->second.stillFrames >= kSettleFrames) {
+                f.still.push_back(item);
+            } else {
+                f.moving.push_back(item);
+            }
+        }
+        const auto nearestFirst = [](const Item& a, const Item& b) { return a.distance < b.distance; };
+        std::stable_sort(f.still.begin(), f.still.end(), nearestFirst);
+        std::stable_sort(f.moving.begin(), f.moving.end(), nearestFirst);
+        std::stable_sort(f.seeThrough.begin(), f.seeThrough.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+
+        // Everything the cached picture shows.
+        f.key.push_back(static_cast<float>(f.lightCount));
+        f.key.insert(f.key.end(), f.viewProjection.begin(), f.viewProjection.end());
+        const auto used = static_cast<std::ptrdiff_t>(f.lightCount);
+        f.key.insert(f.key.end(), f.positions.begin(), f.positions.begin() + used * 3);
+        f.key.insert(f.key.end(), f.colours.begin(), f.colours.begin() + used * 3);
+        f.key.insert(f.key.end(), f.ranges.begin(), f.ranges.begin() + used);
+        for (const Item& item : f.still) {
+            AppendPose(f.key, item.shape, item.pose);
+        }
+    }
+
+    // And everything the whole picture shows: the moving and see-through parts over the cached ones.
+    f.picture = f.key;
+    f.picture.push_back(camera != nullptr ? 1.0f : 0.0f);
+    for (const std::vector<Item>* items : {&f.moving, &f.seeThrough}) {
+        f.picture.push_back(-1.0f);
+        for (const Item& item : *items) {
+            AppendPose(f.picture, item.shape, item.pose);
+        }
+    }
+    return !drawnOnce_ || f.picture != drawnPicture_;
+}
+
+void RoomRenderer::DrawPrepared() {
+    Frame& f = frame_;
     counts_ = DrawCounts{};
-    const int drawableWidth = static_cast<int>(std::lround(layout.windowWidth * layout.pixelsPerPointX));
-    const int drawableHeight = static_cast<int>(std::lround(layout.windowHeight * layout.pixelsPerPointY));
-    const PixelRect vp = layout.Viewport();
+    drawnPicture_.swap(f.picture);
+    drawnOnce_ = true;
+    const PixelRect vp = f.viewport;
+    const int drawableWidth = f.drawableWidth;
+    const int drawableHeight = f.drawableHeight;
     // The window's background: dark bars, and the reference screen's own grey behind the room.
     const auto clearBackground = [&] {
         glDisable(GL_SCISSOR_TEST);
@@ -401,106 +515,21 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
         glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     };
-
-    const Camera* camera = scene != nullptr ? ActiveCamera(*scene) : nullptr;
-    if (camera == nullptr) {
-        clearBackground();
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    poser_.BeginFrame(gameTime, gameDt, sceneGeneration);
-    if (sceneGeneration != trackedGeneration_) {
-        tracks_.clear();  // the old scene's parts are gone; their addresses may come back
-        trackedGeneration_ = sceneGeneration;
-    }
-    const Mat4 view = poser_.ViewOf(*camera, !ResponseButtonsShown(*scene));
-    const Mat4 viewProjection = Multiply(camera->Projection(), view);
-    // The eye, for sorting: opaque parts nearest first, see-through ones farthest first.
-    const Vec3 eye = camera->gameObject().worldPosition();
-
-    std::array<float, kMaxLights * 3> positions{};
-    std::array<float, kMaxLights * 3> colours{};
-    std::array<float, kMaxLights> ranges{};
-    int lightCount = 0;
-    for (const Light* light : scene->FindComponents<Light>()) {
-        if (lightCount == kMaxLights) {
-            break;
-        }
-        if (!light->enabled || !light->gameObject().activeInHierarchy()) {
-            continue;
-        }
-        const Vec3 p = light->gameObject().worldPosition();
-        const auto k = static_cast<std::size_t>(lightCount);
-        positions[k * 3] = p.x;
-        positions[k * 3 + 1] = p.y;
-        positions[k * 3 + 2] = p.z;
-        colours[k * 3] = light->color.r * light->intensity;
-        colours[k * 3 + 1] = light->color.g * light->intensity;
-        colours[k * 3 + 2] = light->color.b * light->intensity;
-        ranges[k] = std::max(0.01f, light->range);
-        ++lightCount;
-    }
-    const Program* program = ProgramFor(lightCount);
-    if (program == nullptr) {
-        static bool told = false;
-        if (!told) {
-            told = true;
-            std::fprintf(stderr, "quietroom: cannot draw the room: %s\n", error_.c_str());
-        }
-        clearBackground();
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-
-    // Which parts stand still: their pose has not changed for a while.
-    std::vector<Item> still;
-    std::vector<Item> moving;
-    std::vector<Item> seeThrough;
-    for (const MeshRenderer* mesh : scene->FindComponents<MeshRenderer>()) {
-        if (!mesh->enabled || !mesh->gameObject().activeInHierarchy()) {
-            continue;
-        }
-        Item item{mesh->shape, poser_.PoseOf(*mesh), 0.0f};
-        auto [track, isNew] = tracks_.try_emplace(mesh, Track{item.pose, kSettleFrames});
-        if (!isNew) {
-            if (SamePose(track->second.pose, item.pose)) {
-                track->second.stillFrames = std::min(track->second.stillFrames + 1, kSettleFrames);
-            } else {
-                track->second.pose = item.pose;
-                track->second.stillFrames = 0;
+    const Program* program = f.program;
+    if (!f.hasCamera || program == nullptr) {
+        if (f.hasCamera) {
+            static bool told = false;
+            if (!told) {
+                told = true;
+                std::fprintf(stderr, "quietroom: cannot draw the room: %s\n", error_.c_str());
             }
         }
-        if (item.pose.color.a <= 0.0f) {
-            continue;
-        }
-        item.distance = Length(TransformPoint(item.pose.model, {}) - eye);
-        if (item.pose.color.a < 0.999f) {
-            seeThrough.push_back(item);
-        } else if (track->second.stillFrames >= kSettleFrames) {
-            still.push_back(item);
-        } else {
-            moving.push_back(item);
-        }
+        clearBackground();
+        glDisable(GL_SCISSOR_TEST);
+        return;
     }
-    const auto nearestFirst = [](const Item& a, const Item& b) { return a.distance < b.distance; };
-    std::stable_sort(still.begin(), still.end(), nearestFirst);
-    std::stable_sort(moving.begin(), moving.end(), nearestFirst);
 
-    // Everything the cached picture shows.
-    std::vector<float> key;
-    key.reserve(16 + 7 * kMaxLights + still.size() * 22);
-    key.insert(key.end(), {static_cast<float>(drawableWidth), static_cast<float>(drawableHeight), static_cast<float>(vp.x),
-                           static_cast<float>(vp.y), static_cast<float>(vp.width), static_cast<float>(vp.height),
-                           static_cast<float>(lightCount)});
-    key.insert(key.end(), viewProjection.begin(), viewProjection.end());
-    const auto used = static_cast<std::ptrdiff_t>(lightCount);
-    key.insert(key.end(), positions.begin(), positions.begin() + used * 3);
-    key.insert(key.end(), colours.begin(), colours.begin() + used * 3);
-    key.insert(key.end(), ranges.begin(), ranges.begin() + used);
-    for (const Item& item : still) {
-        AppendPose(key, item.shape, item.pose);
-    }
-    const bool changed = !cache_.valid || key != cache_.key;
+    const bool changed = !cache_.valid || f.key != cache_.key;
     changedFramesInARow_ = changed ? changedFramesInARow_ + 1 : 0;
     const bool useCache = cacheWorks_ && changedFramesInARow_ < kChangesBeforeLive;
 
@@ -509,15 +538,15 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
         glEnable(GL_SCISSOR_TEST);
         glScissor(vp.x, vp.y, vp.width, vp.height);
         glUseProgram(program->id);
-        glUniformMatrix4fv(program->uViewProjection, 1, GL_FALSE, viewProjection.data());
+        glUniformMatrix4fv(program->uViewProjection, 1, GL_FALSE, f.viewProjection.data());
         glUniform3f(program->uAmbient, 0.27f, 0.27f, 0.30f);
         const Vec3 sun = Normalize(Vec3{-0.35f, -0.8f, -0.45f});
         glUniform3f(program->uSunDirection, sun.x, sun.y, sun.z);
         glUniform3f(program->uSunColor, 0.24f, 0.23f, 0.22f);
-        if (lightCount > 0) {
-            glUniform3fv(program->uLightPosition, lightCount, positions.data());
-            glUniform3fv(program->uLightColor, lightCount, colours.data());
-            glUniform1fv(program->uLightRange, lightCount, ranges.data());
+        if (f.lightCount > 0) {
+            glUniform3fv(program->uLightPosition, f.lightCount, f.positions.data());
+            glUniform3fv(program->uLightColor, f.lightCount, f.colours.data());
+            glUniform1fv(program->uLightRange, f.lightCount, f.ranges.data());
         }
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -533,11 +562,11 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
             glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
             clearBackground();
             beginRoom();
-            DrawItems(*program, still);
+            DrawItems(*program, f.still);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            cache_.key = std::move(key);
+            cache_.key = f.key;
             cache_.valid = true;
-            counts_.cached = static_cast<int>(still.size());
+            counts_.cached = static_cast<int>(f.still.size());
         }
         // The still room, with its depth, so the moving parts hide behind it as they would.
         while (glGetError() != GL_NO_ERROR) {
@@ -563,21 +592,20 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
         }
         clearBackground();
         beginRoom();
-        DrawItems(*program, still);
-        counts_.live += static_cast<int>(still.size());
+        DrawItems(*program, f.still);
+        counts_.live += static_cast<int>(f.still.size());
     } else {
         beginRoom();
     }
-    DrawItems(*program, moving);
-    counts_.live += static_cast<int>(moving.size());
+    DrawItems(*program, f.moving);
+    counts_.live += static_cast<int>(f.moving.size());
 
-    if (!seeThrough.empty()) {
-        std::stable_sort(seeThrough.begin(), seeThrough.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    if (!f.seeThrough.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawItems(*program, seeThrough);
-        counts_.live += static_cast<int>(seeThrough.size());
+        DrawItems(*program, f.seeThrough);
+        counts_.live += static_cast<int>(f.seeThrough.size());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

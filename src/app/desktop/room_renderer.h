@@ -50,6 +50,14 @@ public:
     // Clears the window (bars included) and draws the room of `scene` (may be null: bars only).
     void Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt, std::uint64_t sceneGeneration);
 
+    // Draw() in two halves, so the loop can leave out a frame that would look like the last one:
+    // Prepare() poses every part for this frame (moving the motions on by `gameDt`) and says
+    // whether the picture would differ from the one DrawPrepared() drew last; DrawPrepared()
+    // draws what was prepared. A prepared frame that is not drawn is simply dropped.
+    bool Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
+                 std::uint64_t sceneGeneration);
+    void DrawPrepared();
+
     // How many parts the last Draw() drew, from the cache and live (for tests and the benchmark).
     struct DrawCounts {
         int cached = 0;       // drawn into the cached picture (0 when it was reused)
@@ -113,6 +121,28 @@ private:
     Mesh meshes_[3];  // by Shape
     MotionPoser poser_;
 
+    // One prepared frame.
+    struct Frame {
+        bool hasCamera = false;
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        PixelRect viewport;
+        Mat4 viewProjection{};
+        int lightCount = 0;
+        std::array<float, kMaxLights * 3> positions{};
+        std::array<float, kMaxLights * 3> colours{};
+        std::array<float, kMaxLights> ranges{};
+        const Program* program = nullptr;
+        std::vector<Item> still;
+        std::vector<Item> moving;
+        std::vector<Item> seeThrough;
+        std::vector<float> key;      // what the cached picture of the still parts shows
+        std::vector<float> picture;  // what the whole picture shows
+    };
+
+    Frame frame_;
+    std::vector<float> drawnPicture_;
+    bool drawnOnce_ = false;
     std::map<const MeshRenderer*, Track> tracks_;
     std::uint64_t trackedGeneration_ = 0;
     Cache cache_;
