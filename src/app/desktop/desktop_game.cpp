@@ -179,7 +179,7 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
                      : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
 }
 
-DesktopGame::IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
+IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
     IdleReport report;
     const Clock::time_point start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
@@ -264,6 +264,7 @@ bool DesktopGame::PrepareScript() {
     targets.ads = &ads_;
     targets.input = &input_;
     targets.drawBetweenFrames = [this] { DrawFrame(0.0f); };
+    targets.idle = [this](double seconds, Button* click) { return RunIdle(seconds, click); };
     targets.out = &std::cout;
     targets.err = &std::cerr;
     AddWindowCommands(*runner_, targets);

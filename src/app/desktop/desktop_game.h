@@ -28,6 +28,7 @@
 #include "app/desktop/ui_picture.h"
 #include "app/desktop/ui_renderer.h"
 #include "app/desktop/window.h"
+#include "app/desktop/window_commands.h"
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
@@ -42,15 +43,6 @@ public:
 
     int Run();
 
-    // What RunIdle() saw.
-    struct IdleReport {
-        double seconds = 0.0;
-        int frames = 0;
-        int presented = 0;
-        double cpuSeconds = 0.0;   // the process's, all threads
-        int tapHandledFrame = -1;  // frames run after the click before its button acted (0: before the next)
-        int tapShownFrame = -1;    // the first frame after the click that was presented
-    };
     // Plays `seconds` of real time as for a player (frames paced to the target rate, drawn only
     // when something changed), with no script or benchmark step; with `tap`, a mouse click on that
     // button goes through the window's event queue halfway through. For the `idle` script command

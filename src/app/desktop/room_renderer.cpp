@@ -397,6 +397,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
     f.seeThrough.clear();
     f.key.clear();
     f.picture.clear();
+    f.sceneOrder.clear();
     f.program = nullptr;
     f.lightCount = 0;
     f.drawableWidth = static_cast<int>(std::lround(layout.windowWidth * layout.pixelsPerPointX));
@@ -408,6 +409,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
 
     const Camera* camera = scene != nullptr ? ActiveCamera(*scene) : nullptr;
     f.hasCamera = camera != nullptr;
+    std::size_t header = 6;  // the layout; with a camera also the lights and the view
     if (camera != nullptr) {
         poser_.BeginFrame(gameTime, gameDt, sceneGeneration);
         if (sceneGeneration != trackedGeneration_) {
@@ -457,6 +459,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
             if (item.pose.color.a <= 0.0f) {
                 continue;
             }
+            AppendPose(f.sceneOrder, item.shape, item.pose);
             item.distance = Length(TransformPoint(item.pose.model, {}) - eye);
             if (item.pose.color.a < 0.999f) {
                 f.seeThrough.push_back(item);
@@ -478,20 +481,17 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
         f.key.insert(f.key.end(), f.positions.begin(), f.positions.begin() + used * 3);
         f.key.insert(f.key.end(), f.colours.begin(), f.colours.begin() + used * 3);
         f.key.insert(f.key.end(), f.ranges.begin(), f.ranges.begin() + used);
+        header = f.key.size();
         for (const Item& item : f.still) {
             AppendPose(f.key, item.shape, item.pose);
         }
     }
 
-    // And everything the whole picture shows: the moving and see-through parts over the cached ones.
-    f.picture = f.key;
+    // And everything the whole picture shows, however the parts are split between the cached
+    // picture and the live ones: a part that settles into the cache changes nothing on screen.
     f.picture.push_back(camera != nullptr ? 1.0f : 0.0f);
-    for (const std::vector<Item>* items : {&f.moving, &f.seeThrough}) {
-        f.picture.push_back(-1.0f);
-        for (const Item& item : *items) {
-            AppendPose(f.picture, item.shape, item.pose);
-        }
-    }
+    f.picture.insert(f.picture.end(), f.key.begin(), f.key.begin() + static_cast<std::ptrdiff_t>(camera != nullptr ? header : 6));
+    f.picture.insert(f.picture.end(), f.sceneOrder.begin(), f.sceneOrder.end());
     return !drawnOnce_ || f.picture != drawnPicture_;
 }
 

@@ -137,7 +137,8 @@ private:
         std::vector<Item> moving;
         std::vector<Item> seeThrough;
         std::vector<float> key;      // what the cached picture of the still parts shows
-        std::vector<float> picture;  // what the whole picture shows
+        std::vector<float> sceneOrder;  // every shown part's pose, in the scene's order
+        std::vector<float> picture;     // what the whole picture shows
     };
 
     Frame frame_;

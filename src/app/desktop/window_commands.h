@@ -1,8 +1,9 @@
 // The script commands only the window has, beside the game's own (cli.h) and the runner's
 // built-ins: screenshot FILE, probe-button OPERATION [ARG], probe-material NAME,
-// tap OPERATION [ARG] and close-video. They look at the window as a player sees it (where a
-// button is drawn and in what colour, what a tap at a point reaches), which the headless host
-// cannot tell.
+// tap OPERATION [ARG], close-video and idle SECONDS [OPERATION [ARG]]. They look at the window as
+// a player sees it (where a button is drawn and in what colour, what a tap at a point reaches,
+// how many frames the window presents while nothing changes), which the headless host cannot
+// tell.
 //
 // Who calls it: the loop (desktop_game.cpp) registers them once, with the runner's AddCommand,
 // before the script is read; the runner calls each between two frames, when the script reaches it.
@@ -19,6 +20,18 @@
 
 namespace qr::desktop {
 
+// What `idle` saw: real time played as for a player, frames run and presented, and, with a
+// click, how many frames after it its button acted (0: before the next frame) and the first
+// frame after it that was presented (-1: none).
+struct IdleReport {
+    double seconds = 0.0;
+    int frames = 0;
+    int presented = 0;
+    double cpuSeconds = 0.0;  // the process's, all threads
+    int tapHandledFrame = -1;
+    int tapShownFrame = -1;
+};
+
 // What the commands work on; all of it outlives the runner.
 struct WindowCommandTargets {
     Engine* engine = nullptr;
@@ -26,6 +39,8 @@ struct WindowCommandTargets {
     DesktopRewardedVideo* ads = nullptr;
     WindowInput* input = nullptr;
     std::function<void()> drawBetweenFrames;  // draws the game as it stands, no frame passing
+    // Plays that much real time as for a player, clicking the button (when given) halfway.
+    std::function<IdleReport(double seconds, Button* click)> idle;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
 };
