@@ -529,8 +529,11 @@ void RoomRenderer::DrawPrepared() {
         return;
     }
 
+    // The cached parts' content changing frame after frame (the camera easing) is drawn live
+    // until it holds still again.
+    changedFramesInARow_ = f.key != lastKey_ ? changedFramesInARow_ + 1 : 0;
+    lastKey_ = f.key;
     const bool changed = !cache_.valid || f.key != cache_.key;
-    changedFramesInARow_ = changed ? changedFramesInARow_ + 1 : 0;
     const bool useCache = cacheWorks_ && changedFramesInARow_ < kChangesBeforeLive;
 
     const auto beginRoom = [&] {
@@ -575,7 +578,7 @@ void RoomRenderer::DrawPrepared() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
@@ -587,9 +590,6 @@ void RoomRenderer::DrawPrepared() {
         }
     }
     if (!drawnFromCache) {
-        if (!useCache && changed) {
-            cache_.valid = false;
-        }
         clearBackground();
         beginRoom();
         DrawItems(*program, f.still);

@@ -149,6 +149,7 @@ private:
     Cache cache_;
     bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
     int changedFramesInARow_ = 0;
+    std::vector<float> lastKey_;  // the cached parts' content the frame before
     DrawCounts counts_;
 };
 
