@@ -321,6 +321,18 @@ bool RoomRenderer::Init(std::string& error) {
     if (const char* cache = std::getenv("QR_ROOM_CACHE"); cache != nullptr && std::string_view(cache) == "off") {
         cacheWorks_ = false;
     }
+    // A plain copy between our own framebuffers: core from 4.3, and llvmpipe has it at any version.
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    copyImage_ = major > 4 || (major == 4 && minor >= 3);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions && !copyImage_; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        copyImage_ = name != nullptr && std::string_view(name) == "GL_ARB_copy_image";
+    }
     // The program without lights proves the shaders compile here; the others follow the rooms.
     if (ProgramFor(0) == nullptr) {
         error = error_;
@@ -334,34 +346,40 @@ bool RoomRenderer::Init(std::string& error) {
 }
 
 void RoomRenderer::ReleaseCache() {
-    if (cache_.fbo != 0) {
-        glDeleteFramebuffers(1, &cache_.fbo);
-        glDeleteRenderbuffers(1, &cache_.colour);
-        glDeleteRenderbuffers(1, &cache_.depth);
+    for (Target* t : {&cache_.still, &cache_.frame}) {
+        if (t->fbo != 0) {
+            glDeleteFramebuffers(1, &t->fbo);
+            glDeleteRenderbuffers(1, &t->colour);
+            glDeleteRenderbuffers(1, &t->depth);
+        }
     }
     cache_ = Cache{};
 }
 
+bool RoomRenderer::MakeTarget(Target& t, int width, int height) {
+    // The window's own formats (8-bit colour, 24-bit depth with 8 of stencil), so the copies are exact.
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.colour);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
 bool RoomRenderer::EnsureCacheTarget(int width, int height) {
-    if (cache_.fbo != 0 && cache_.width == width && cache_.height == height) {
+    if (cache_.still.fbo != 0 && cache_.width == width && cache_.height == height) {
         return true;
     }
     ReleaseCache();
-    // The window's own formats (8-bit colour, 24-bit depth with 8 of stencil), so the copy is exact.
-    glGenFramebuffers(1, &cache_.fbo);
-    glGenRenderbuffers(1, &cache_.colour);
-    glGenRenderbuffers(1, &cache_.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, cache_.colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, cache_.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, cache_.colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, cache_.depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
+    if (!MakeTarget(cache_.still, width, height) || (copyImage_ && !MakeTarget(cache_.frame, width, height))) {
         ReleaseCache();
         return false;
     }
@@ -559,10 +577,24 @@ void RoomRenderer::DrawPrepared() {
         glDisable(GL_BLEND);
     };
 
+    const auto drawLive = [&] {
+        DrawItems(*program, f.moving);
+        counts_.live += static_cast<int>(f.moving.size());
+        if (!f.seeThrough.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawItems(*program, f.seeThrough);
+            counts_.live += static_cast<int>(f.seeThrough.size());
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    };
+
     bool drawnFromCache = false;
     if (useCache && (!changed || EnsureCacheTarget(drawableWidth, drawableHeight))) {
         if (changed) {
-            glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, cache_.still.fbo);
             clearBackground();
             beginRoom();
             DrawItems(*program, f.still);
@@ -571,18 +603,40 @@ void RoomRenderer::DrawPrepared() {
             cache_.valid = true;
             counts_.cached = static_cast<int>(f.still.size());
         }
-        // The still room, with its depth, so the moving parts hide behind it as they would.
         while (glGetError() != GL_NO_ERROR) {
         }
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        if (copyImage_) {
+            // The still room with its depth is copied byte for byte into a frame of our own (the
+            // driver's plain copy), the moving parts go over it there, and only the colour goes to
+            // the window: one conversion of the picture instead of two.
+            glCopyImageSubData(cache_.still.colour, GL_RENDERBUFFER, 0, 0, 0, 0, cache_.frame.colour, GL_RENDERBUFFER, 0, 0, 0,
+                               0, drawableWidth, drawableHeight, 1);
+            glCopyImageSubData(cache_.still.depth, GL_RENDERBUFFER, 0, 0, 0, 0, cache_.frame.depth, GL_RENDERBUFFER, 0, 0, 0, 0,
+                               drawableWidth, drawableHeight, 1);
+            glBindFramebuffer(GL_FRAMEBUFFER, cache_.frame.fbo);
+            beginRoom();
+            drawLive();
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.frame.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        } else {
+            // The still room, with its depth, so the moving parts hide behind it as they would.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.still.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight,
+                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
             counts_.reused = !changed;
+            if (!copyImage_) {
+                beginRoom();
+                drawLive();
+            }
         } else {
             // The window's depth is not the cache's format: this driver gets every part live.
             cacheWorks_ = false;
@@ -594,20 +648,7 @@ void RoomRenderer::DrawPrepared() {
         beginRoom();
         DrawItems(*program, f.still);
         counts_.live += static_cast<int>(f.still.size());
-    } else {
-        beginRoom();
-    }
-    DrawItems(*program, f.moving);
-    counts_.live += static_cast<int>(f.moving.size());
-
-    if (!f.seeThrough.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        DrawItems(*program, f.seeThrough);
-        counts_.live += static_cast<int>(f.seeThrough.size());
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        drawLive();
     }
     glBindVertexArray(0);
     glUseProgram(0);

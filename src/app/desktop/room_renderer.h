@@ -98,11 +98,17 @@ private:
         Pose pose;
         int stillFrames = 0;
     };
-    // The still parts' picture with its depth, and what it shows.
-    struct Cache {
+    // A framebuffer of the window's size and formats.
+    struct Target {
         unsigned fbo = 0;
         unsigned colour = 0;
         unsigned depth = 0;
+    };
+    // The still parts' picture with its depth, and what it shows; and, where the driver copies
+    // images, the frame the moving parts are drawn into over a copy of it.
+    struct Cache {
+        Target still;
+        Target frame;
         int width = 0;
         int height = 0;
         bool valid = false;
@@ -113,6 +119,7 @@ private:
     // The program for `lights` lights, compiled on first use; null (with `error_`) when GL refuses.
     const Program* ProgramFor(int lights);
     bool EnsureCacheTarget(int width, int height);
+    static bool MakeTarget(Target& t, int width, int height);
     void ReleaseCache();
     void DrawItems(const Program& program, const std::vector<Item>& items);
 
@@ -148,6 +155,7 @@ private:
     std::uint64_t trackedGeneration_ = 0;
     Cache cache_;
     bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
+    bool copyImage_ = false;   // glCopyImageSubData is there
     int changedFramesInARow_ = 0;
     std::vector<float> lastKey_;  // the cached parts' content the frame before
     DrawCounts counts_;
