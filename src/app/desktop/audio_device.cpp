@@ -35,7 +35,7 @@ private:
 
 // The mixer holds the bank from the start; it reads it only for voices, and the first voice waits
 // for the clips to be made (Start()).
-AudioDevice::AudioDevice() : mixer_(clips_.bank()) {}
+AudioDevice::AudioDevice(ClipLibrary& clips) : clips_(clips), mixer_(clips_.bank()) {}
 
 AudioDevice::~AudioDevice() {
     if (device_ != 0) {

@@ -43,13 +43,14 @@ void Complain(const std::string& what) { std::cerr << "quietroom: " << what << s
 
 }  // namespace
 
-DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui)
+DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips)
     : options_(options),
       window_(window),
       room_(room),
       ui_(ui),
       urls_(log_),
       ads_(network_),
+      audio_(clips),
       context_{record_, GameSettings{}},
       engine_(MakePlatform()),
       input_(window_, engine_, ads_, ui_) {

@@ -39,7 +39,7 @@ namespace qr::desktop {
 
 class DesktopGame {
 public:
-    DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui);
+    DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips);
 
     int Run();
 
