@@ -216,10 +216,6 @@ bool ResponseButtonsShown(const Scene& scene) {
 // that pauses for one frame does not cost two redraws.
 constexpr int kSettleFrames = 30;
 
-// When the cached picture's content changed this many frames in a row (the camera easing, a
-// window being dragged larger), redrawing it each frame only adds the copy: draw live instead.
-constexpr int kChangesBeforeLive = 2;
-
 bool SamePose(const Pose& a, const Pose& b) {
     return a.model == b.model && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
            a.color.a == b.color.a && a.unlit == b.unlit;
@@ -547,12 +543,13 @@ void RoomRenderer::DrawPrepared() {
         return;
     }
 
-    // The cached parts' content changing frame after frame (the camera easing) is drawn live
-    // until it holds still again.
-    changedFramesInARow_ = f.key != lastKey_ ? changedFramesInARow_ + 1 : 0;
+    // What the cached parts show is redrawn into the cache once it has held for a frame; the
+    // frame it changes in (the first of all among them, which spares the window's first frame
+    // the framebuffers and their copies) and a run of changes (the camera easing) are drawn live.
+    const bool heldStill = !lastKey_.empty() && f.key == lastKey_;
     lastKey_ = f.key;
     const bool changed = !cache_.valid || f.key != cache_.key;
-    const bool useCache = cacheWorks_ && changedFramesInARow_ < kChangesBeforeLive;
+    const bool useCache = cacheWorks_ && (!changed || heldStill);
 
     const auto beginRoom = [&] {
         glViewport(vp.x, vp.y, vp.width, vp.height);

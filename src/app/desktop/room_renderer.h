@@ -156,7 +156,6 @@ private:
     Cache cache_;
     bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
     bool copyImage_ = false;   // glCopyImageSubData is there
-    int changedFramesInARow_ = 0;
     std::vector<float> lastKey_;  // the cached parts' content the frame before
     DrawCounts counts_;
 };
