@@ -1,7 +1,9 @@
-# The save-file fuzzer (tests/fuzz): a libFuzzer target, built only with clang and -DQR_FUZZ=ON,
-# since the main build is g++ and libFuzzer comes with clang. It compiles the save-file sources of
-# src/state itself, instrumented for coverage and with the address and undefined-behaviour checks,
-# so the fuzzer sees every branch of the load path; the rest of the game is not needed.
+# The save-file fuzzers (tests/fuzz): libFuzzer targets, built only with clang and -DQR_FUZZ=ON,
+# since the main build is g++ and libFuzzer comes with clang. They compile the save-file sources of
+# src/state themselves, instrumented for coverage and with the address and undefined-behaviour
+# checks, so the fuzzers see every branch of the load path; the rest of the game is not needed.
+#   fuzz_save_text: the stream, the JSON text and the round trip in memory (fast);
+#   fuzz_save_load: the same and the loads of a real save file (on /dev/shm where there is one).
 option(QR_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 if(QR_FUZZ)
@@ -17,9 +19,14 @@ if(QR_FUZZ)
   target_link_libraries(quietroom_save_fuzz PUBLIC nlohmann_json::nlohmann_json)
   target_compile_options(quietroom_save_fuzz PRIVATE ${qr_fuzz_flags} -fsanitize=fuzzer-no-link)
 
-  add_executable(fuzz_save_load ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_save_load.cpp)
-  target_include_directories(fuzz_save_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_options(fuzz_save_load PRIVATE ${qr_fuzz_flags} -fsanitize=fuzzer)
-  target_link_libraries(fuzz_save_load PRIVATE quietroom_save_fuzz)
-  target_link_options(fuzz_save_load PRIVATE -fsanitize=fuzzer,address,undefined)
+  # The targets' own files (the checks of save_load_check.h) carry the sanitizers but no coverage
+  # counters: they are the judge, not what is being explored, and counting their comparisons of
+  # whole records cost the fuzzer a third of its speed. libFuzzer's main comes in at the link.
+  foreach(target IN ITEMS fuzz_save_load fuzz_save_text)
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/fuzz/${target}.cpp)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_options(${target} PRIVATE ${qr_fuzz_flags})
+    target_link_libraries(${target} PRIVATE quietroom_save_fuzz)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
 endif()

@@ -16,6 +16,7 @@
 #include "engine/headless/host.h"
 #include "engine/script/script_runner.h"
 #include "scenes/game.h"
+#include "state/data_dir_lock.h"
 #include "state/save_system.h"
 #include "state/save_tool.h"
 
@@ -102,6 +103,18 @@ int Run(int argc, char** argv) {
         options.dataDir = *dir;
     }
     if (!PrepareDataDir(options.dataDir, error)) {
+        std::cerr << "quietroom: " << error << "\n";
+        return kExitFailure;
+    }
+    // Held until Run returns: a second copy on this directory stops here, before any load or save.
+    DataDirLock lock;
+    switch (lock.Acquire(options.dataDir, error)) {
+    case DataDirLock::Result::Locked:
+        break;
+    case DataDirLock::Result::Busy:
+        std::cerr << "quietroom: another copy is using " << options.dataDir << "\n";
+        return kExitFailure;
+    case DataDirLock::Result::Failed:
         std::cerr << "quietroom: " << error << "\n";
         return kExitFailure;
     }

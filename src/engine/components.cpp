@@ -163,6 +163,9 @@ bool Button::Press() {
     if (!IsPressable()) {
         return false;
     }
+    if (clickSound != nullptr) {
+        clickSound->PlayOneShot(clickClip);
+    }
     if (onClick) {
         onClick();
     }
@@ -180,6 +183,84 @@ void Slider::SetValue(float v) {
     }
     value_ = clamped;
     onValueChanged.Raise(value_);
+}
+
+}  // namespace qr
+
+namespace qr {
+
+namespace {
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return std::fabs(a.center.x - b.center.x) * 2.0f < a.size.x + b.size.x &&
+           std::fabs(a.center.y - b.center.y) * 2.0f < a.size.y + b.size.y;
+}
+
+void CollectDescendants(GameObject& object, std::vector<std::pair<GameObject*, Rect>>& out) {
+    for (GameObject* child : object.children()) {
+        out.emplace_back(child, child->rect);
+        CollectDescendants(*child, out);
+    }
+}
+
+}  // namespace
+
+void ScrollView::Adopt() {
+    layout_.clear();
+    CollectDescendants(gameObject(), layout_);
+    float bottom = viewport.center.y + viewport.size.y * 0.5f;
+    for (const auto& [object, rect] : layout_) {
+        if (rect.size.x > 0.0f && rect.size.y > 0.0f) {
+            bottom = std::max(bottom, rect.center.y + rect.size.y * 0.5f);
+        }
+    }
+    maxOffset_ = bottom - (viewport.center.y + viewport.size.y * 0.5f);
+    Apply();
+}
+
+void ScrollView::ScrollBy(float dy) { ScrollTo(offset_ + dy); }
+
+void ScrollView::ScrollTo(float offset) {
+    if (std::isnan(offset)) {
+        return;
+    }
+    offset_ = std::clamp(offset, 0.0f, maxOffset_);
+    Apply();
+}
+
+void ScrollView::Apply() {
+    for (auto& [object, rect] : layout_) {
+        Rect moved = rect;
+        moved.center.y -= offset_;
+        if (moved.size.x > 0.0f && moved.size.y > 0.0f && !Overlaps(moved, viewport)) {
+            moved.size = Vec2{0.0f, 0.0f};
+        }
+        object->rect = moved;
+    }
+}
+
+ScrollView* ScrollViewAt(const Scene& scene, Vec2 point) {
+    ScrollView* topmost = nullptr;
+    for (ScrollView* view : scene.FindComponents<ScrollView>()) {
+        if (view->enabled && view->gameObject().activeInHierarchy() && view->Shows(point)) {
+            topmost = view;  // scene order: a later one lies on top
+        }
+    }
+    return topmost;
+}
+
+const ScrollView* EnclosingScrollView(const GameObject& object) {
+    for (const GameObject* o = object.parent(); o != nullptr; o = o->parent()) {
+        if (const ScrollView* view = o->GetComponent<ScrollView>(); view != nullptr && view->enabled) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+bool ScrolledAwayAt(const GameObject& object, Vec2 point) {
+    const ScrollView* view = EnclosingScrollView(object);
+    return view != nullptr && !view->Shows(point);
 }
 
 }  // namespace qr

@@ -33,6 +33,7 @@ void Engine::SwapScene(std::string name) {
     pendingScene_.clear();
     // The old scene goes before the new one is built: nothing of it survives the load.
     scene_.reset();
+    audioPaused_ = false;  // whatever held the sound belonged to the old scene
     scene_ = std::make_unique<Scene>(*this, name);
     builders_.at(name)(*scene_);
     StartPending(*scene_);

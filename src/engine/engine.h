@@ -66,6 +66,12 @@ public:
     // Network reachability as the platform reports it now.
     [[nodiscard]] NetworkReachability Reachability() const;
 
+    // Whether the game's sound is held: something covers the game (a rewarded video) and nothing
+    // of it should be heard until that has gone. A host's mixer reads it every frame and pauses
+    // every voice, music included, where it stands. A scene load lets go of it.
+    void SetAudioPaused(bool paused) { audioPaused_ = paused; }
+    [[nodiscard]] bool audioPaused() const { return audioPaused_; }
+
     // Called right after a scene has been built and started.
     std::function<void(Scene&)> onSceneStarted;
 
@@ -82,6 +88,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     std::uint64_t sceneGeneration_ = 0;
+    bool audioPaused_ = false;
 };
 
 }  // namespace qr

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/event.h"
@@ -15,7 +17,11 @@
 
 namespace qr {
 
-enum class ImageShape { Rect, Rounded, Circle };
+class AudioSource;
+
+// Ring: a circle's rim, `ringWidth` thick, drawn from twelve o'clock clockwise over `fillAmount`
+// of the full turn (a countdown that empties as the amount falls).
+enum class ImageShape { Rect, Rounded, Circle, Ring };
 
 class Image : public Component {
 public:
@@ -25,6 +31,8 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     std::string sprite;  // a picture the host draws by this name, or empty for a plain fill
     ImageShape shape = ImageShape::Rect;
+    float fillAmount = 1.0f;  // 0..1, how much of a Ring is drawn
+    float ringWidth = 6.0f;   // reference-screen units
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -61,6 +69,9 @@ public:
     ButtonBinding binding;
     std::function<void()> onClick;
     ButtonStyle style = ButtonStyle::Normal;
+    // Heard on every press that reaches the button (a UI tap's click); none stays silent.
+    AudioSource* clickSound = nullptr;
+    std::string clickClip{"ui_click"};
 
     void Bind(std::string operation, std::string argument, std::function<void()> action) {
         binding = ButtonBinding{std::move(operation), std::move(argument)};
@@ -106,5 +117,47 @@ public:
         onColorPicked.Raise(picked);
     }
 };
+
+class Scene;
+class GameObject;
+
+// A scrolling area: the descendants of its object show inside `viewport` (reference screen),
+// moved up by `offset()`. The scroll is UI state only; it moves the content's rectangles
+// themselves, so whatever draws them, hit-tests them or taps them by their centre sees them where
+// they are. A part that lies wholly outside the viewport gets an empty rectangle (neither drawn
+// nor hit); one that crosses its edge keeps its rectangle, and the host clips its drawing to the
+// viewport.
+//
+// The scene builder lays the content out at offset 0 and calls Adopt() once; the host's wheel and
+// drag handling call ScrollBy() (a positive dy reveals what lies further down).
+class ScrollView : public Component {
+public:
+    Rect viewport;
+
+    // Takes the current rectangles of every descendant as the layout at offset 0.
+    void Adopt();
+    void ScrollBy(float dy);
+    void ScrollTo(float offset);
+    [[nodiscard]] float offset() const { return offset_; }
+    // How far the content can scroll: its bottom edge up to the viewport's bottom edge.
+    [[nodiscard]] float MaxOffset() const { return maxOffset_; }
+    // Whether `point` falls inside the viewport, i.e. the content can be seen there.
+    [[nodiscard]] bool Shows(Vec2 point) const { return viewport.Contains(point); }
+
+private:
+    void Apply();
+    std::vector<std::pair<GameObject*, Rect>> layout_;
+    float offset_ = 0.0f;
+    float maxOffset_ = 0.0f;
+};
+
+// The topmost shown scroll view whose viewport holds `point`, or null (what a wheel turn or a drag
+// starting there scrolls).
+[[nodiscard]] ScrollView* ScrollViewAt(const Scene& scene, Vec2 point);
+// The scroll view that `object` lies in, or null.
+[[nodiscard]] const ScrollView* EnclosingScrollView(const GameObject& object);
+// Whether `object` is scrolled away at `point`: it lies in a scroll view whose viewport does not
+// hold the point, so a tap there must not reach it.
+[[nodiscard]] bool ScrolledAwayAt(const GameObject& object, Vec2 point);
 
 }  // namespace qr

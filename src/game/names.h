@@ -55,6 +55,13 @@ inline constexpr const char* kDisturbed = "Disturbed";  // the boss, at a decoy 
 inline constexpr const char* kWakeUp = "WakeUp";        // the boss, at the level end
 }  // namespace anim
 
+// ---- Scene objects that someone besides their scene reads (the bot reads the coin labels).
+namespace objects {
+inline constexpr const char* kMenuCoins = "Coins";      // the menu's purse
+inline constexpr const char* kShopCoins = "ShopCoins";  // the shop's purse
+inline constexpr const char* kEndCoins = "CoinsText";   // the end panel's coins of the level
+}  // namespace objects
+
 // ---- Pictures the hosts draw themselves (no files): the three coin heaps of the end panel, a
 // tick and a coin.
 namespace sprites {
@@ -63,6 +70,14 @@ inline constexpr const char* kMedCoins = "med_coins";
 inline constexpr const char* kBigCoins = "big_coins";
 inline constexpr const char* kTick = "tick";
 inline constexpr const char* kCoin = "coin";
+inline constexpr const char* kHeart = "heart";
 }  // namespace sprites
+
+// ---- Sounds the game asks for by name (the hosts map names to what they can play).
+namespace clips {
+inline constexpr const char* kWrong = "wrong";      // a decoy tap: a quiet object was disturbed
+inline constexpr const char* kWakeUp = "wake_up";   // the level end: the boss gets up
+inline constexpr const char* kUiClick = "ui_click";  // a tap on a panel's button
+}  // namespace clips
 
 }  // namespace qr

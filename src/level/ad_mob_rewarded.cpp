@@ -39,9 +39,14 @@ void AdMobRewarded::HandleRewardedAdFailedToLoad(RewardedAd& /*sender*/, const A
     engine().Log("HandleRewardedAdFailedToLoad event received with message: " + error.message);
 }
 
-void AdMobRewarded::HandleRewardedAdOpening(RewardedAd& /*sender*/) { engine().Log("HandleRewardedAdOpening event received"); }
+void AdMobRewarded::HandleRewardedAdOpening(RewardedAd& /*sender*/) {
+    // The video has the player's ears as well as the screen until it closes.
+    engine().SetAudioPaused(true);
+    engine().Log("HandleRewardedAdOpening event received");
+}
 
 void AdMobRewarded::HandleRewardedAdFailedToShow(RewardedAd& /*sender*/, const AdError& error) {
+    engine().SetAudioPaused(false);
     engine().Log("HandleRewardedAdFailedToShow event received with message: " + error.message);
 }
 
@@ -49,20 +54,23 @@ void AdMobRewarded::HandleUserEarnedReward(RewardedAd& /*sender*/, const Reward&
     // Twice the level's coins again: with what the level end paid, three times in all. Only
     // integers change here; the end panel turns the new count into the tripled-coins panel.
     const int e = earnedCoins;
+    const int twice = SaturatingAdd(e, e);
+    const int thrice = SaturatingAdd(twice, e);
     if (saveData != nullptr) {
-        saveData->coins += 2 * e;
-        saveData->totallyEarnedCoins += 2 * e;
+        saveData->coins = SaturatingAdd(saveData->coins, twice);
+        saveData->totallyEarnedCoins = SaturatingAdd(saveData->totallyEarnedCoins, twice);
     }
-    earnedCoins = 3 * e;
+    earnedCoins = thrice;
     if (mainScript != nullptr) {
-        mainScript->earnedCoins = 3 * e;
+        mainScript->earnedCoins = thrice;
     }
     if (endLevelScript != nullptr) {
-        endLevelScript->coinsAfterAd = 3 * e;
+        endLevelScript->coinsAfterAd = thrice;
     }
 }
 
 void AdMobRewarded::HandleRewardedAdClosed(RewardedAd& /*sender*/) {
+    engine().SetAudioPaused(false);
     // Ready for a later use.
     rewardedAd->LoadAd(AdRequest{});
     engine().Log("HandleRewardedAdClosed event received");

@@ -5,7 +5,8 @@
 // Who calls it, and when: the engine calls Start() once when the room scene starts; Main::ViewX3Ad
 // calls ShowAd(); the SDK (engine().platform().ads) raises the six events, on the main thread,
 // from its Poll() at the start of a frame; Main::EndLevel hands over the level's coins in
-// earnedCoins before any video can be shown.
+// earnedCoins before any video can be shown. From the video's opening to its close (or a failed
+// show) the game's sound is held (Engine::SetAudioPaused).
 #pragma once
 
 #include <memory>

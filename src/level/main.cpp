@@ -59,7 +59,7 @@ void Main::Start() {
     if (MusicSource != nullptr) {
         MusicSource->volume = saveData->music;
     }
-    earnedCoins += 1;
+    earnedCoins = SaturatingAdd(earnedCoins, 1);
     UpdateScore();
     FurnitureRefresh();
     StartCoroutine(CoolDown());
@@ -159,7 +159,7 @@ void Main::Respond(int index) {
     if (rule.afterReset != nullptr) {
         rule.afterReset(object);
     }
-    earnedCoins += 1;
+    earnedCoins = SaturatingAdd(earnedCoins, 1);
     if (buttons[i] != nullptr) {
         buttons[i]->gameObject().SetActive(false);
     }
@@ -192,10 +192,14 @@ void Main::fakeButClick(int ID) {
         return;
     }
     if (livesLeft < 2) {
+        endCause_ = LevelEndCause::LastDecoy;
         EndLevel();
         return;
     }
     SetAnimatorBool(Boss, anim::kDisturbed, true);
+    if (BossVoice != nullptr) {
+        BossVoice->PlayOneShot(clips::kWrong);
+    }
     livesLeft -= 1;
 }
 
@@ -207,6 +211,9 @@ void Main::EndLevel() {
         return;
     }
     levelEndDone_ = true;
+    if (endCause_ == LevelEndCause::None) {
+        endCause_ = LevelEndCause::Timeout;
+    }
 
     alreadyEndedLevel = true;
     engine().Log("earned " + std::to_string(earnedCoins) + " coins");
@@ -227,11 +234,19 @@ void Main::EndLevel() {
     }
     SetAnimatorBool(Chair, anim::kUse, false);
     SetAnimatorBool(Boss, anim::kWakeUp, true);
+    if (BossVoice != nullptr) {
+        BossVoice->PlayOneShot(clips::kWakeUp);
+    }
     if (mainCamera != nullptr) {
         SetAnimatorBool(&mainCamera->gameObject(), anim::kUse, true);
     }
     if (LevelEndPanel != nullptr) {
         LevelEndPanel->SetActive(true);
+    }
+    if (EndTitle != nullptr) {
+        EndTitle->text = endCause_ == LevelEndCause::Finished    ? finishedTitle
+                         : endCause_ == LevelEndCause::LastDecoy ? lastDecoyTitle
+                                                                 : timeoutTitle;
     }
     if (CoinsText != nullptr) {
         CoinsText->text = std::to_string(earnedCoins);
@@ -262,8 +277,8 @@ void Main::EndLevel() {
             Coins_IMG->sprite = med_coins;
         }
     }
-    saveData->coins += earnedCoins;
-    saveData->totallyEarnedCoins += earnedCoins;
+    saveData->coins = SaturatingAdd(saveData->coins, earnedCoins);
+    saveData->totallyEarnedCoins = SaturatingAdd(saveData->totallyEarnedCoins, earnedCoins);
     for (Button* button : buttons) {
         if (button != nullptr) {
             button->gameObject().SetActive(false);
@@ -290,6 +305,9 @@ void Main::FinishLevel() {
         PausePan->SetActive(false);
     }
     time().timeScale = 1.0f;
+    if (!levelEndDone_) {
+        endCause_ = LevelEndCause::Finished;
+    }
     EndLevel();
 }
 

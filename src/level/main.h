@@ -31,6 +31,9 @@ class GameObject;
 class ObjectProperties;
 class endLevel;
 
+// How a level ended: the end panel's title says which. None while the level runs.
+enum class LevelEndCause { None, Timeout, LastDecoy, Finished };
+
 class Main : public Component, public SceneFurniture {
 public:
     // ---- The level's own state and what the scene sets, in this order.
@@ -66,6 +69,13 @@ public:
     std::array<Button*, kRoomObjectCount> buttons{};
     std::array<Button*, kRoomObjectCount> fakeButtons{};
     std::array<Image*, kRoomObjectCount> InnerButtons{};
+    // The end panel's title, and what it says for each way a level ends.
+    Text* EndTitle = nullptr;
+    std::string timeoutTitle{"Too slow: the boss woke up!"};
+    std::string lastDecoyTitle{"Too noisy: the boss woke up!"};
+    std::string finishedTitle{"Level finished"};
+    // The boss's own sounds: the grumble of a decoy tap, the waking at the level end.
+    AudioSource* BossVoice = nullptr;
     // The main camera, through which the buttons are put over the room objects and whose
     // animator's "Use" the level end sets.
     Camera* mainCamera = nullptr;
@@ -115,6 +125,7 @@ public:
 
     // The timer of room object `index` as the level sees it now (index 0 may be the floor lamp).
     [[nodiscard]] ObjectProperties* PropertiesOf(int index) const;
+    [[nodiscard]] LevelEndCause endCause() const { return endCause_; }
 
 private:
     void FurnitureRefresh();
@@ -124,6 +135,9 @@ private:
     // EndLevel's own guard: alreadyEndedLevel is set by a timeout before it calls EndLevel, so it
     // cannot tell EndLevel whether the level end has already run.
     bool levelEndDone_ = false;
+    // Set by whoever ends the level before EndLevel runs; a timer running out leaves it to
+    // EndLevel, which then takes it for a timeout.
+    LevelEndCause endCause_ = LevelEndCause::None;
 };
 
 }  // namespace qr

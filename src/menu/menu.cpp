@@ -25,6 +25,18 @@ void Menu::StartRepeat() {
     FurnitureRefresh();
 }
 
+void Menu::Update(float /*dt*/) { ShowPurse(); }
+
+void Menu::ShowPurse() {
+    const std::string purse = std::to_string(saveData->coins);
+    if (Coins != nullptr && Coins->text != purse) {
+        Coins->text = purse;
+    }
+    if (shop != nullptr && shop->CoinsText != nullptr && shop->CoinsText->text != purse) {
+        shop->CoinsText->text = purse;
+    }
+}
+
 void Menu::FurnitureRefresh() {
     ShowInUse(saveData->furnitureInUse);
 }
@@ -44,6 +56,7 @@ void Menu::Play() { engine().LoadScene(kMainScene); }
 void Menu::RestartSavings() {
     qr::RestartSavings(*saveData);
     shop->SaveToFile();
+    ShowPurse();
 }
 
 void Menu::Shop() {

@@ -4,6 +4,10 @@
 //
 // Lives on the menu controller object beside Shop and Settings and has no Start() of its own:
 // Settings' scene start reloads the record and then calls StartRepeat() once per menu start. The
+// engine calls Update() every frame, which keeps both coin labels (the menu's and the shop's) on
+// the purse: the first-run reset, a purchase, the rating reward and a progress reset all change
+// the purse without a menu start, and a label that shows another number than the shop spends
+// is worse than none. The
 // menu's buttons call the other operations; the shop's first-run set-up calls RestartSavings() and
 // Shop(). The menu saves through the shop's save step (Shop::SaveToFile).
 #pragma once
@@ -38,6 +42,10 @@ public:
 
     // Each menu start, after the record is reloaded. Saves nothing.
     void StartRepeat();
+    // Every frame: the coin labels follow the purse.
+    void Update(float dt) override;
+    // Writes the purse into the menu's and the shop's coin labels.
+    void ShowPurse();
     // Shows the furniture items in use; hides the standard TV and lamp they replace.
     void FurnitureRefresh();
 
@@ -47,8 +55,7 @@ public:
     void ExitRulesPan();
     // Loads the level. Saves nothing.
     void Play();
-    // Resets all progress and saves. Refreshes no label: the coin label keeps the old balance
-    // until the menu next starts.
+    // Resets all progress and saves.
     void RestartSavings();
 
     // Opens the shop panel and refreshes it.

@@ -41,8 +41,26 @@ void Shop::StartRepeat() {
 
 void Shop::ApplyRecordColors() {
     for (std::size_t row = 0; row < kShopCategories.size(); ++row) {
+        const CategoryRecord& record = saveData->category(kShopCategories[row].category);
         if (Material* material = colorRows[row].material) {
-            material->color = saveData->category(kShopCategories[row].category).color;
+            material->color = record.color;
+        }
+        // A custom colour in use is the colour of its slot: the swatch shows it, the picker
+        // opens on it.
+        if (record.use == static_cast<int>(kCustomColorSlot)) {
+            PaintCustomSwatch(row, record.color);
+        }
+    }
+}
+
+void Shop::PaintCustomSwatch(std::size_t row, Color color) {
+    const std::vector<GameObject*>& ticks = colorRows[row].ticks;
+    if (kCustomColorSlot >= ticks.size() || ticks[kCustomColorSlot] == nullptr) {
+        return;
+    }
+    if (Button* button = ticks[kCustomColorSlot]->GetComponentInParent<Button>()) {
+        if (Image* image = button->gameObject().GetComponent<Image>()) {
+            image->color = color;
         }
     }
 }
@@ -223,6 +241,7 @@ void Shop::ColorOperation(std::size_t row, int ID) {
     if (palette != nullptr && palette->gameObject().activeSelf()) {
         palette->gameObject().SetActive(false);
         paletteOutputMat = nullptr;
+        paletteRow.reset();
         ClickPalette();
     }
 
@@ -236,8 +255,16 @@ void Shop::ColorOperation(std::size_t row, int ID) {
             scene.material->color = *color;
         }
         if (slot == kCustomColorSlot && palette != nullptr) {
+            // The picker opens on the slot's own colour, so a touch of the hue alone changes it.
+            if (const std::optional<Color> color = SlotColor(row, slot)) {
+                palette->color = *color;
+                if (palettePreview != nullptr) {
+                    palettePreview->color = *color;
+                }
+            }
             palette->gameObject().SetActive(true);
             paletteOutputMat = scene.material;
+            paletteRow = row;
         }
     } else {
         Buy(scene.prices[slot], record.colorBought, slot);
@@ -268,6 +295,12 @@ void Shop::ClickPalette() {
         return;
     }
     paletteOutputMat->color = palette->color;
+    if (paletteRow) {
+        PaintCustomSwatch(*paletteRow, palette->color);
+    }
+    if (palettePreview != nullptr) {
+        palettePreview->color = palette->color;
+    }
 }
 
 void Shop::RestartShop() {

@@ -54,10 +54,12 @@ public:
     std::array<GameObject*, kFurnitureCount> furniturePrice{};
     std::array<ColorRow, kCategoryCount> colorRows{};  // in the shop's order (kShopCategories)
     ColorPicker* palette = nullptr;
+    Image* palettePreview = nullptr;  // beside the picker: the colour being picked
 
     // ---- The shop's own.
     std::string path;                     // set by StartRepeat
     Material* paletteOutputMat = nullptr;  // the material the colour picker drives, or none
+    std::optional<std::size_t> paletteRow;  // the row whose slot 8 the picker drives, or none
 
     // Each menu start: resolve the path, put the record's colours on the room materials and, on
     // a first run, reset the progress and select every category's slot 0. Leaves the panel closed.
@@ -96,7 +98,9 @@ public:
     Coroutine CantBuy();
     // Every category's record colour := its slot-0 colour. Touches only the record.
     void RestartShop();
-    // The colour picker's pick: the driven material takes the picker's colour.
+    // The colour picker's pick: the driven material takes the picker's colour, and so do the
+    // driven row's slot-8 swatch and the preview, so the colour shows while the shop covers the
+    // room.
     void ClickPalette();
     // Every room material's colour into its record colour field, in shop order.
     void ApplyMaterials();
@@ -116,6 +120,7 @@ private:
     void ApplyRecordColors();
     void FirstRunSetUp();
     void ShowFurnitureReplacement(int ID, bool itemShown);
+    void PaintCustomSwatch(std::size_t row, Color color);
     void Log(const std::string& line) const;
 };
 

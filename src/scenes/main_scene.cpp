@@ -22,6 +22,7 @@
 #include "game/room_objects.h"
 #include "level/ad_mob_rewarded.h"
 #include "level/end_level.h"
+#include "level/level_hud.h"
 #include "level/main.h"
 #include "level/object_properties.h"
 #include "room/room.h"
@@ -42,6 +43,11 @@ constexpr Color kDecoyTint{1.0f, 1.0f, 1.0f, 0.0f};
 constexpr float kResponseDiameter = 84.0f;
 constexpr float kInnerDiameter = 50.0f;
 constexpr float kDecoySize = 96.0f;
+// The countdown ring round a response button: clear of the button's white edge, thick enough to
+// read at a glance.
+constexpr float kRingDiameter = 112.0f;
+constexpr float kRingWidth = 9.0f;
+constexpr Color kRingColor{1.0f, 0.78f, 0.15f, 1.0f};
 
 // How each response operation is reached from its button, by room-object index.
 using Response = void (Main::*)();
@@ -77,8 +83,9 @@ void BuildDecoys(Scene& scene, const Room& room, const Camera& camera, Main& mai
 }
 
 // The response buttons: a round button in the player's button colour with a ringed inner disc,
-// hidden until its room object is disturbed.
-void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, Main& main, const SaveSystem& record) {
+// hidden until its room object is disturbed, and round it the ring of the time left.
+void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, Main& main, const SaveSystem& record,
+                          LevelHud& hud) {
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
         const Vec3 at = camera.WorldToScreenPoint(room.objects[i]->worldPosition());
         const Vec2 center{at.x, at.y};
@@ -102,14 +109,27 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
         ring.effectColor = kWhite;
         ring.width = 3.0f;
         main.InnerButtons[i] = &innerImage;
+
+        GameObject& countdown = MakeObject(scene, object.name() + "Ring", &object, Rect{center, {kRingDiameter, kRingDiameter}});
+        Image& arc = countdown.AddComponent<Image>(kRingColor, ImageShape::Ring);
+        arc.ringWidth = kRingWidth;
+        hud.rings[i] = &arc;
     }
 }
 
 // The score bar at the top. Its coin and the pause button sit on the score label's object: the
 // level end hides the label and with it both, so no pause can be asked for once the level is over
 // (its time scale 0 would be carried into the next level).
-void BuildScoreBar(Scene& scene, Main& main) {
-    MakePanel(scene, "ScoreBar", nullptr, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor, ImageShape::Rect);
+void BuildScoreBar(Scene& scene, Main& main, LevelHud& hud) {
+    GameObject& bar = MakePanel(scene, "ScoreBar", nullptr, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor, ImageShape::Rect);
+    // The lives left, on the left of the bar: a heart each, a lost one fades.
+    for (std::size_t i = 0; i < hud.hearts.size(); ++i) {
+        GameObject& heart = MakeObject(scene, "Heart" + std::to_string(i), &bar,
+                                       Rect{{34.0f + 40.0f * static_cast<float>(i), 44.0f}, {34.0f, 34.0f}});
+        Image& image = heart.AddComponent<Image>(hud.heartColor);
+        image.sprite = sprites::kHeart;
+        hud.hearts[i] = &image;
+    }
     Text& score = MakeLabel(scene, "Score", nullptr, Rect{{290.0f, 44.0f}, {120.0f, 60.0f}}, "0", 40.0f, kWhite, TextAlign::Left);
     GameObject& scoreObject = score.gameObject();
     scoreObject.AddComponent<Animation>("score_pop", 0.25f, false);
@@ -144,13 +164,13 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
     main.end = endComponent;
 
     GameObject& card = MakePanel(scene, "EndCard", &panel, Rect{{270.0f, 480.0f}, {470.0f, 620.0f}}, kPanelColor);
-    MakeLabel(scene, "EndTitle", &card, Rect{{270.0f, 212.0f}, {420.0f, 48.0f}}, "The boss woke up!", 32.0f);
+    main.EndTitle = &MakeLabel(scene, "EndTitle", &card, Rect{{270.0f, 212.0f}, {440.0f, 48.0f}}, main.timeoutTitle, 28.0f);
 
     GameObject& picture = MakeObject(scene, "Coins_IMG", &card, Rect{{200.0f, 296.0f}, {96.0f, 80.0f}});
     Image& coins = picture.AddComponent<Image>(kWhite);
     coins.sprite = sprites::kSmallCoins;
     main.Coins_IMG = &coins;
-    main.CoinsText = &MakeLabel(scene, "CoinsText", &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk,
+    main.CoinsText = &MakeLabel(scene, objects::kEndCoins, &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk,
                                 TextAlign::Left);
     MakeLabel(scene, "CoinsCaption", &card, Rect{{270.0f, 352.0f}, {400.0f, 28.0f}}, "coins this level", 20.0f);
 
@@ -207,10 +227,16 @@ void BuildMainScene(Scene& scene, GameContext& context) {
     main.OldLamp = room.oldLamp;
     main.ObjectsInScene = room.objects;
     AddTimers(room, main);
+    main.BossVoice = &room.boss->AddComponent<AudioSource>("boss", false);
+
+    // After the room, so its timers have counted this frame down when the rings read them.
+    GameObject& hudObject = scene.CreateObject("LevelHud");
+    LevelHud& hud = hudObject.AddComponent<LevelHud>();
+    hud.mainScript = &main;
 
     BuildDecoys(scene, room, camera, main);
-    BuildResponseButtons(scene, room, camera, main, record);
-    BuildScoreBar(scene, main);
+    BuildResponseButtons(scene, room, camera, main, record, hud);
+    BuildScoreBar(scene, main, hud);
     BuildPausePanel(scene, main);
     endLevel* end = nullptr;
     BuildEndPanel(scene, main, end);
@@ -229,6 +255,7 @@ void BuildMainScene(Scene& scene, GameContext& context) {
     musicSource.isMusic = true;
     musicSource.Play();
     main.MusicSource = &musicSource;
+    AddUiClicks(scene);
 
     // Every other sound of the scene follows the sound volume: the room objects' and the click.
     for (AudioSource* source : scene.FindComponents<AudioSource>()) {

@@ -9,7 +9,8 @@
 // slot colours the Image colours of the slot buttons: the shop reads both from here at run time.
 //
 // Layout is for the 540x960 reference screen, origin top left. The shop panel leaves the top of
-// the screen to the room, so a colour being chosen can be seen on it; the colour picker sits there.
+// the screen to the room, so a colour being chosen can be seen on it; the colour picker sits at
+// its right, under the top bar. Every tappable target is at least 48x48.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -43,6 +44,14 @@ constexpr Color kFurnitureButtonColor{0.86f, 0.80f, 0.70f, 1.0f};
 constexpr Color kPriceTagColor{0.10f, 0.10f, 0.12f, 0.62f};
 constexpr Color kNoticeColor{0.82f, 0.30f, 0.27f, 0.96f};
 constexpr Color kOutlineColor{1.0f, 0.80f, 0.10f, 1.0f};
+constexpr Color kShopHeaderColor{0.96f, 0.94f, 0.90f, 1.0f};
+constexpr Color kSwatchEdgeColor{0.35f, 0.35f, 0.38f, 1.0f};
+
+// ---- Shop layout: every swatch a thumb's width (48 px and more at 540x960).
+constexpr Rect kShopViewport{{270.0f, 638.0f}, {540.0f, 644.0f}};  // under the header, to the bottom
+constexpr float kSwatchSide = 50.0f;
+constexpr float kFirstColorRowTop = 416.0f;
+constexpr float kColorRowPitch = 96.0f;
 
 // ---- Goods
 
@@ -137,7 +146,7 @@ void BuildMainScreen(Scene& scene, const Controller& c) {
     MakePanel(scene, "TopBar", &screen, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor);
     GameObject& coin = MakeObject(scene, "CoinIcon", &screen, Rect{{215.0f, 44.0f}, {36.0f, 36.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    c.menu->Coins = &MakeLabel(scene, "Coins", &screen, Rect{{290.0f, 44.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
+    c.menu->Coins = &MakeLabel(scene, objects::kMenuCoins, &screen, Rect{{290.0f, 44.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
                                TextAlign::Left);
 
     Menu* menu = c.menu;
@@ -145,12 +154,13 @@ void BuildMainScreen(Scene& scene, const Controller& c) {
                op::kShowRulesAgain, "", [menu] { menu->ShowRulesAgain(); });
     MakeButton(scene, "SettingsButton", &screen, Rect{{474.0f, 44.0f}, {120.0f, 52.0f}}, kButtonColor, "Settings",
                22.0f, op::kSettings, "", [menu] { menu->Settings(); });
-    MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 760.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f, op::kPlay,
+    MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 770.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f, op::kPlay,
                "", [menu] { menu->Play(); });
-    MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 862.0f}, {240.0f, 72.0f}}, kButtonColor, "Shop", 32.0f,
+    MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 880.0f}, {240.0f, 76.0f}}, kButtonColor, "Shop", 32.0f,
                op::kShop, "", [menu] { menu->Shop(); });
-    MakeButton(scene, "ResetButton", &screen, Rect{{270.0f, 932.0f}, {180.0f, 40.0f}}, kQuietColor, "Reset progress",
-               18.0f, op::kResetProgress, "", [menu] { menu->ResetProgress(); });
+    // Far from Shop and Play, under the rules: a slip of the thumb there only opens the question.
+    MakeButton(scene, "ResetButton", &screen, Rect{{84.0f, 122.0f}, {152.0f, 50.0f}}, kQuietColor, "Reset progress",
+               17.0f, op::kResetProgress, "", [menu] { menu->ResetProgress(); });
 }
 
 void BuildRulesPanel(Scene& scene, const Controller& c) {
@@ -159,19 +169,24 @@ void BuildRulesPanel(Scene& scene, const Controller& c) {
     c.menu->RulesPan = &panel;
 
     MakeLabel(scene, "RulesTitle", &panel, Rect{{270.0f, 210.0f}, {440.0f, 50.0f}}, "How to play", 34.0f);
-    constexpr std::array<const char*, 8> kLines = {
+    // What the player sees and hears: most of the trouble is silent, and the television's is
+    // going quiet.
+    constexpr std::array<const char*, 11> kLines = {
         "The boss is napping. Keep the room quiet.",
-        "When something starts making noise,",
-        "tap its button within 3 seconds.",
-        "Every fix earns a coin.",
-        "Tapping a quiet object disturbs the boss:",
-        "the third slip ends the level.",
-        "Spend your coins in the shop on",
-        "furniture and colours for the room.",
+        "Now and then something goes wrong: a lamp",
+        "swings, a light goes out, the curtain shuts,",
+        "the fan stops, the phone rings, the armchair",
+        "tips over, the TV goes quiet, or the food or",
+        "the pills want seeing to. A button shows over",
+        "it: tap it before its ring runs out (3 s).",
+        "Every fix earns a coin. Tapping something that",
+        "is fine disturbs the boss and costs a heart;",
+        "the third slip ends the level. Spend coins",
+        "in the shop on furniture and colours.",
     };
     for (std::size_t i = 0; i < kLines.size(); ++i) {
         MakeLabel(scene, "RulesLine" + std::to_string(i), &panel,
-                  Rect{{270.0f, 275.0f + 46.0f * static_cast<float>(i)}, {450.0f, 40.0f}}, kLines[i], 20.0f);
+                  Rect{{270.0f, 258.0f + 37.0f * static_cast<float>(i)}, {460.0f, 34.0f}}, kLines[i], 19.0f);
     }
     Menu* menu = c.menu;
     MakeButton(scene, "RulesOk", &panel, Rect{{270.0f, 730.0f}, {220.0f, 70.0f}}, kPlayColor, "Got it", 30.0f,
@@ -193,27 +208,27 @@ void BuildNoInternetTab(Scene& scene, const Controller& c) {
                op::kCloseInternetTab, "", [menu] { menu->CloseInternetTab(); });
 }
 
+// A swatch this light would melt into the panel without an edge.
+[[nodiscard]] bool IsLight(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.78f; }
+
 void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     Shop* shop = c.shop;
-    // The panel covers the lower three quarters; the room stays in sight above it.
-    GameObject& panel = MakePanel(scene, "ShopPan", nullptr, Rect{{270.0f, 605.0f}, {540.0f, 710.0f}}, kShopPanelColor);
+    // The panel covers the lower three quarters; the room stays in sight above it. Its goods
+    // scroll under a fixed header: sixteen rows of thumb-sized swatches do not fit one screen.
+    GameObject& panel = MakePanel(scene, "ShopPan", nullptr, Rect{{270.0f, 600.0f}, {540.0f, 720.0f}}, kShopPanelColor);
     panel.SetActive(false);
     shop->ShopPan = &panel;
     c.menu->ShopPan = &panel;
 
-    MakeLabel(scene, "ShopTitle", &panel, Rect{{70.0f, 274.0f}, {120.0f, 40.0f}}, "Shop", 30.0f);
-    GameObject& coin = MakeObject(scene, "ShopCoinIcon", &panel, Rect{{222.0f, 274.0f}, {28.0f, 28.0f}});
-    coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    shop->CoinsText =
-        &MakeLabel(scene, "ShopCoins", &panel, Rect{{292.0f, 274.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
-    MakeButton(scene, "ShopClose", &panel, Rect{{478.0f, 274.0f}, {104.0f, 40.0f}}, kButtonColor, "Close", 22.0f,
-               op::kCloseShop, "", [shop] { shop->CloseShop(); });
+    GameObject& content = MakeObject(scene, "ShopContent", &panel, kShopViewport);
+    ScrollView& scroll = content.AddComponent<ScrollView>();
+    scroll.viewport = kShopViewport;
 
     // Furniture: one row of six buttons, label on top, price tag below; the tick in the corner.
     for (std::size_t i = 0; i < kFurnitureCount; ++i) {
         const float x = 47.0f + 89.2f * static_cast<float>(i);
-        constexpr float y = 338.0f;
-        GameObject& button = MakeObject(scene, "Furniture" + std::to_string(i), &panel, Rect{{x, y}, {84.0f, 74.0f}});
+        constexpr float y = 366.0f;
+        GameObject& button = MakeObject(scene, "Furniture" + std::to_string(i), &content, Rect{{x, y}, {84.0f, 74.0f}});
         button.AddComponent<Image>(kFurnitureButtonColor, ImageShape::Rounded);
         const int id = static_cast<int>(i);
         button.AddComponent<Button>().Bind(op::kFurniture, std::to_string(i), [shop, id] { shop->Furniture(id); });
@@ -227,48 +242,76 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     shop->OldTV = room.oldTV;
     shop->OldLamp = room.oldLamp;
 
-    // Colours: a row per category, a short label and nine swatches. A swatch's own Image colour is
-    // its slot's colour; the tick and the price tag sit in its middle (never shown together).
+    // Colours: a row per category, its name above nine swatches. A swatch's own Image colour is
+    // its slot's colour; under it sits its price tag or, once chosen, its tick (never both), so
+    // the colour itself is never hidden.
     for (std::size_t row = 0; row < kShopCategories.size(); ++row) {
         const ShopCategory& category = kShopCategories[row];
         const std::string operation(category.operation);
-        const float y = 400.0f + 35.5f * static_cast<float>(row);
-        MakeLabel(scene, operation + "Label", &panel, Rect{{58.0f, y}, {104.0f, 30.0f}}, std::string(category.label), 16.0f,
-                  kInk, TextAlign::Left);
+        const float top = kFirstColorRowTop + kColorRowPitch * static_cast<float>(row);
+        MakeLabel(scene, operation + "Label", &content, Rect{{168.0f, top + 11.0f}, {300.0f, 22.0f}},
+                  std::string(category.label), 17.0f, kInk, TextAlign::Left);
 
         Shop::ColorRow& shopRow = shop->colorRows[row];
         shopRow.material = &RoomMaterial(scene.engine(), category.category);
         const auto operationOfRow = kShopColorOperations[row];
         for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
-            const float x = 134.0f + 47.7f * static_cast<float>(slot);
-            GameObject& swatch =
-                MakeObject(scene, operation + "Slot" + std::to_string(slot), &panel, Rect{{x, y}, {44.0f, 31.0f}});
-            swatch.AddComponent<Image>(SlotColorOf(row, slot), ImageShape::Rounded);
+            const float x = 42.0f + 57.0f * static_cast<float>(slot);
+            const float y = top + 48.0f;
+            const Color colour = SlotColorOf(row, slot);
+            GameObject& swatch = MakeObject(scene, operation + "Slot" + std::to_string(slot), &content,
+                                            Rect{{x, y}, {kSwatchSide, kSwatchSide}});
+            swatch.AddComponent<Image>(colour, ImageShape::Rounded);
+            if (IsLight(colour)) {
+                Outline& edge = swatch.AddComponent<Outline>();
+                edge.effectColor = kSwatchEdgeColor;
+                edge.width = 2.0f;
+            }
             const int id = static_cast<int>(slot);
             swatch.AddComponent<Button>().Bind(operation, std::to_string(slot),
                                                [shop, operationOfRow, id] { (shop->*operationOfRow)(id); });
             if (slot == kCustomColorSlot) {
-                MakeLabel(scene, swatch.name() + "Mark", &swatch, Rect{{x + 15.0f, y - 9.0f}, {14.0f, 14.0f}}, "+", 14.0f);
+                MakeLabel(scene, swatch.name() + "Mark", &swatch, Rect{{x, y}, {kSwatchSide, kSwatchSide}}, "+", 24.0f);
             }
-            shopRow.ticks.push_back(&MakeTick(scene, swatch, Rect{{x, y}, {20.0f, 20.0f}}));
-            shopRow.prices.push_back(&MakePriceTag(scene, swatch, Rect{{x, y + 4.0f}, {42.0f, 17.0f}}, kSlotPrices[slot], 13.0f));
+            const Rect under{{x, top + 84.0f}, {kSwatchSide, 18.0f}};
+            shopRow.ticks.push_back(&MakeTick(scene, swatch, under));
+            shopRow.prices.push_back(&MakePriceTag(scene, swatch, under, kSlotPrices[slot], 13.0f));
         }
     }
+    scroll.Adopt();
 
-    // The colour picker, in the top right corner over the room, so the walls and most of the
-    // furniture stay in sight while the player picks; hidden until a slot 8 is chosen.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{405.0f, 135.0f}, {250.0f, 230.0f}}, kPanelColor);
+    // The header stays put over the scrolling goods, and covers whatever of them slides under it;
+    // its title, purse and close button come after it, on top.
+    MakePanel(scene, "ShopHeader", &panel, Rect{{270.0f, 278.0f}, {540.0f, 76.0f}}, kShopHeaderColor, ImageShape::Rect);
+    MakeLabel(scene, "ShopTitle", &panel, Rect{{70.0f, 278.0f}, {120.0f, 40.0f}}, "Shop", 30.0f);
+    GameObject& coin = MakeObject(scene, "ShopCoinIcon", &panel, Rect{{222.0f, 278.0f}, {28.0f, 28.0f}});
+    coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
+    shop->CoinsText =
+        &MakeLabel(scene, objects::kShopCoins, &panel, Rect{{292.0f, 278.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
+    MakeButton(scene, "ShopClose", &panel, Rect{{474.0f, 278.0f}, {112.0f, 54.0f}}, kButtonColor, "Close", 22.0f,
+               op::kCloseShop, "", [shop] { shop->CloseShop(); });
+
+    // The refusal notice, over the furniture row.
+    GameObject& notice = MakePanel(scene, "CantBuyItem", &panel, Rect{{270.0f, 366.0f}, {420.0f, 74.0f}}, kNoticeColor);
+    MakeLabel(scene, "CantBuyText", &notice, Rect{{270.0f, 366.0f}, {400.0f, 50.0f}}, "Not enough coins", 28.0f, kWhite);
+    notice.SetActive(false);
+    shop->CantBuyItem = &notice;
+
+    // The colour picker: on the left, under the shop's header, over the first goods. The top
+    // bar, the header's close button, the room above the shop and every row's slot 8 (on the
+    // right, showing the colour being picked) stay in sight and in reach. The wheel takes the top
+    // of it; the picked colour shows in the strip beneath. Hidden until a slot 8 is chosen.
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kShopHeaderColor);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
     colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
+    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{134.0f, 583.0f}, {210.0f, 30.0f}});
+    shop->palettePreview = &preview.AddComponent<Image>(kCustomSlotColor, ImageShape::Rounded);
+    Outline& previewEdge = preview.AddComponent<Outline>();
+    previewEdge.effectColor = kSwatchEdgeColor;
+    previewEdge.width = 2.0f;
     picker.SetActive(false);
     shop->palette = &colorPicker;
-
-    // The refusal notice, over the furniture row.
-    GameObject& notice = MakePanel(scene, "CantBuyItem", &panel, Rect{{270.0f, 338.0f}, {420.0f, 74.0f}}, kNoticeColor);
-    MakeLabel(scene, "CantBuyText", &notice, Rect{{270.0f, 338.0f}, {400.0f, 50.0f}}, "Not enough coins", 28.0f, kWhite);
-    notice.SetActive(false);
-    shop->CantBuyItem = &notice;
 }
 
 void BuildSettingsPanel(Scene& scene, const Controller& c) {
@@ -323,7 +366,7 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
                   TextAlign::Left);
         Text& value = MakeLabel(scene, name + "Value", &panel, Rect{{430.0f, row.y}, {90.0f, 36.0f}}, "1.00", 24.0f,
                                 kInk, TextAlign::Right);
-        GameObject& sliderObject = MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 42.0f}, {400.0f, 32.0f}});
+        GameObject& sliderObject = MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 44.0f}, {400.0f, 48.0f}});
         Slider& slider = sliderObject.AddComponent<Slider>();
         slider.minValue = 0.0f;
         slider.maxValue = 1.0f;
@@ -420,6 +463,14 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     source.isMusic = true;
     source.Play();
     c.settings->MusicSource = &source;
+    AddUiClicks(scene);
+
+    // Every other sound of the menu follows the sound volume: the room's and the clicks.
+    for (AudioSource* effect : scene.FindComponents<AudioSource>()) {
+        if (effect != &source) {
+            c.settings->SoundSources.push_back(effect);
+        }
+    }
 }
 
 }  // namespace qr

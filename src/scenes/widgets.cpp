@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "engine/audio_source.h"
+#include "game/names.h"
+
 namespace qr::widgets {
 
 GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent, Rect rect) {
@@ -41,6 +44,16 @@ Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Re
     Button& button = object.AddComponent<Button>();
     button.Bind(operation, argument, std::move(action));
     return button;
+}
+
+void AddUiClicks(Scene& scene) {
+    AudioSource& click = scene.CreateObject("UiSounds").AddComponent<AudioSource>(clips::kUiClick, false);
+    for (Button* button : scene.FindComponents<Button>()) {
+        if (button->style == ButtonStyle::Normal) {
+            button->clickSound = &click;
+            button->clickClip = clips::kUiClick;
+        }
+    }
 }
 
 }  // namespace qr::widgets

@@ -40,4 +40,9 @@ Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Re
                    const std::string& label, float size, const std::string& operation, const std::string& argument,
                    std::function<void()> action);
 
+// Gives every plain button of the scene (not the round response buttons, not the invisible decoys,
+// which make their own sounds) the click of one always-shown "UiSounds" source. Call once, after
+// every button is made.
+void AddUiClicks(Scene& scene);
+
 }  // namespace qr::widgets

@@ -17,7 +17,7 @@ void RateTheApp::RateIt() {
     if (IUrlOpener* opener = engine().platform().urlOpener) {
         opener->OpenUrl(appRateURL);
     }
-    saveData->coins += kRatingReward;
+    saveData->coins = SaturatingAdd(saveData->coins, kRatingReward);
     saveData->needToRateTheApp = false;
     if (RatePan != nullptr) {
         RatePan->SetActive(false);
@@ -27,7 +27,7 @@ void RateTheApp::RateIt() {
 
 void RateTheApp::RateLater() {
     saveData->needToRateTheApp = false;
-    saveData->requiredLaunchedTime += kLaunchesUntilAskingAgain;
+    saveData->requiredLaunchedTime = SaturatingAdd(saveData->requiredLaunchedTime, kLaunchesUntilAskingAgain);
     if (RatePan != nullptr) {
         RatePan->SetActive(false);
     }

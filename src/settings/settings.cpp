@@ -19,7 +19,19 @@ void Settings::Start() {
     if (Shop* shop = gameObject().GetComponent<Shop>()) {
         shop->StartRepeat();
     }
+    if (theMenu != nullptr) {
+        theMenu->ShowPurse();  // the first run has just emptied the purse the menu showed
+    }
     SetUpControls();
+}
+
+void Settings::ApplyVolumes() {
+    if (MusicSource != nullptr) {
+        MusicSource->volume = MusicSlider->value();
+    }
+    for (AudioSource* source : SoundSources) {
+        source->volume = SoundSlider->value();
+    }
 }
 
 void Settings::FillSlidersAndLabels() {
@@ -34,9 +46,7 @@ void Settings::SetUpControls() {
     // Only the stored theme's outline is switched on; the panel's colorResult waits for
     // UpdateSettings when the panel opens.
     EnableOutline(saveData->colorResult);
-    if (MusicSource != nullptr) {
-        MusicSource->volume = MusicSlider->value();
-    }
+    ApplyVolumes();
 }
 
 void Settings::UpdateSettings() {
@@ -102,9 +112,7 @@ void Settings::CloseSettings() {
     if (!SaveOrCreateEmpty(*saveData, path, engine().LogLines())) {
         StartCoroutine(delay());
     }
-    if (MusicSource != nullptr) {
-        MusicSource->volume = MusicSlider->value();
-    }
+    ApplyVolumes();
     if (SettingsPan != nullptr) {
         SettingsPan->SetActive(false);
     }

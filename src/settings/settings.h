@@ -8,11 +8,14 @@
 // eight theme operations and CloseSettings(); the sliders call OnEditSliderMusic/Sound on change.
 //
 // The sliders and the panel's colorResult hold the player's choices until CloseSettings() stores
-// them; the theme colour itself goes into the record at once, for the level to draw with.
+// them; the theme colour itself goes into the record at once, for the level to draw with. The
+// sound volume reaches every other source of the menu (the room's hum, the clicks) when the
+// controls are set up and when the panel closes, as the music volume reaches MusicSource.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/audio_source.h"
 #include "engine/component.h"
@@ -39,6 +42,7 @@ public:
     Text* SoundValue = nullptr;
     GameObject* SettingsPan = nullptr;
     AudioSource* MusicSource = nullptr;
+    std::vector<AudioSource*> SoundSources;  // every source of the menu but the music
     Menu* menu = nullptr;
     std::string folder{kSaveFileName};
 
@@ -78,6 +82,7 @@ private:
     void FillSlidersAndLabels();
     void EnableOutline(int index);
     void DisableOutlines();
+    void ApplyVolumes();
 };
 
 // A volume as the panel shows it: at least one digit before the point and exactly two after.

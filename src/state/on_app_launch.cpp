@@ -53,7 +53,7 @@ void OnAppLaunch::CountLaunch() {
         saveData.requiredLaunchedTime = 10;
         saveData.launchedTime = 0;
     }
-    ++saveData.launchedTime;
+    saveData.launchedTime = SaturatingAdd(saveData.launchedTime, 1);
     // Only the launch that reaches the count asks; one past it never does.
     if (saveData.requiredLaunchedTime == saveData.launchedTime) {
         saveData.needToRateTheApp = true;

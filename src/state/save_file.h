@@ -6,8 +6,9 @@
 //   - the JSON text: RecordToJson / ApplyJson (record <-> text, the overwrite rule and the mends
 //     of values that would index out of range);
 //   - the file operations the components call at their save points and loads. Each opens, reads
-//     or writes, and closes before it returns. A save writes a temporary file beside the save
-//     file, syncs it and renames it over the old one, so a save never loses the previous one.
+//     or writes, and closes before it returns. A save writes a temporary file of its own beside
+//     the save file, syncs it and renames it over the old one, so a save never loses the previous
+//     one. Only a regular file of at most kMaxSaveFileBytes is ever read as a save.
 //
 // Log lines go to the LogFn the caller passes (the engine's log).
 #pragma once
@@ -29,6 +30,15 @@ using LogFn = std::function<void(std::string_view)>;
 // The file-name setting of the four components that reach the file. The data directory ends
 // with a separator, so the path is the plain concatenation of the two.
 inline constexpr std::string_view kSaveFileName = "progress.sav";
+
+// A save's temporary file is `<save>.tmp.<pid>.<random>`; every name beside the save that starts
+// with `<save>.tmp` is taken for one a killed run left behind.
+inline constexpr std::string_view kTemporaryInfix = ".tmp";
+
+// Real saves are a few KiB; anything larger than this is taken for damage and never read whole.
+inline constexpr std::size_t kMaxSaveFileBytes = 1024 * 1024;
+// Real rows have 6, 9 and 17 entries; a longer row is cut to this many when it is read.
+inline constexpr std::size_t kMaxRowEntries = 64;
 
 // ---- Stream codec
 
@@ -56,8 +66,8 @@ struct ApplyResult {
 };
 // The overwrite rule: members that name a field replace it, missing members leave the field,
 // unknown members are ignored, arrays take the stored length. Values that would index out of range
-// are mended (short arrays padded with false, indexes brought back to their defaults, members of
-// the wrong type ignored), one line in `mends` for each.
+// are mended (rows longer than kMaxRowEntries cut, short arrays padded with false, indexes brought
+// back to their defaults, members of the wrong type ignored), one line in `mends` for each.
 [[nodiscard]] ApplyResult ApplyJson(SaveSystem& record, std::string_view text);
 
 // Reads the save file and decodes its stream to the JSON text (nothing is applied). Used by
@@ -73,17 +83,20 @@ struct ReadResult {
 
 [[nodiscard]] bool FileExists(const std::string& path);
 
-// The whole file into `bytes`; false with `error` set when it cannot be opened or read.
+// The whole file into `bytes`; false with `error` set when it cannot be opened or read, is not a
+// regular file (or a link to one), or is larger than kMaxSaveFileBytes.
 [[nodiscard]] bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Writes `bytes` over `path` through `<path>.tmp` (write, fsync, rename, fsync of the directory).
-// False with `error` set when the new file could not be put in place; the old file is then as it
-// was and the temporary file is gone.
+// Writes `bytes` over `path` through a fresh temporary file beside it (write, fsync, rename, fsync
+// of the directory). A link to a regular file is written through: its target is replaced, and
+// the link stays. The old file's permission bits are kept. False with `error` set when the new
+// file could not be put in place; the old file is then as it was and the temporary file is gone.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                        std::string& error);
 
-// Writes the record's stream durably over `path` (temporary file, fsync, rename, fsync of the
-// directory). On failure logs one line, leaves the previous file intact and returns false.
+// Writes the record's stream durably over `path`, as WriteFileAtomically. On failure logs one line,
+// leaves the previous file intact and returns false. A file that a load of this run could not read
+// (permissions, I/O) is not written at all: false, and no line (the load has said so).
 bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
 
 // Creates `path` empty if it does not exist (the "create it empty and close it" of the loads and
@@ -92,10 +105,20 @@ bool CreateEmptyFile(const std::string& path, const LogFn& log);
 
 // The loads. `theme2` is entry 2 of the loading component's ColorsAvailable. The launch load runs
 // RestartSaveData in its empty-file and missing-file branches; the menu load does not. A file that
-// cannot be read or decoded is moved aside as `<path>.corrupt` (one log line naming the reason)
-// and the load goes on as for an empty file; the mends of ApplyJson are logged one line each.
+// cannot be decoded, is larger than kMaxSaveFileBytes or is no regular file (a FIFO, a device, a
+// directory, a link to nothing) is moved aside as `<path>.corrupt` (a link as the link; one log
+// line naming the reason) and the load goes on as for an empty file; the mends of ApplyJson are
+// logged one line each. A file that cannot be opened or read for another reason (permissions,
+// I/O, no file handles left) stays where it is, is not written over in this run (until a load
+// reads it), and the load logs one line: the launch goes on with the first-launch values, the
+// menu with what is in memory. The launch load first removes the temporary files a killed save
+// left (RemoveStaleTemporaries).
 void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
+
+// Removes every non-directory entry named `<save>.tmp*` beside `path` and, if `path` is a link to a
+// regular file, beside its target (links are removed as links).
+void RemoveStaleTemporaries(const std::string& path);
 
 // SaveToFile of OnAppLaunch and of the shop (the shop copies its materials into the record first):
 // if the file exists, log "exists" and write the record; otherwise nothing.

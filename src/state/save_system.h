@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,17 @@ struct SaveSystem {
 
     friend bool operator==(const SaveSystem&, const SaveSystem&) = default;
 };
+
+// a + b, held at the int range's ends instead of running past them: the counters a record carries
+// (coins, totallyEarnedCoins, launchedTime, requiredLaunchedTime) may come from a hand-edited file
+// at the very edge of the range, and a purse must not turn negative by being paid.
+[[nodiscard]] constexpr int SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    }
+    return sum;
+}
 
 // First-launch initialisation (the launch load runs it for a missing or empty file).
 void RestartSaveData(SaveSystem& record);

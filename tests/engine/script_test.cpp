@@ -81,6 +81,7 @@ protected:
     std::vector<std::pair<std::string, ScriptCommand>> extra;
     Slider* music = nullptr;
     GameObject* pickerObject = nullptr;
+    ScrollView* scroll = nullptr;
 };
 
 struct BadLine {
@@ -118,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"ad next-load maybe", "ok or fail"}, BadLine{"ad next-load fail", "message"},
                       BadLine{"ad next-show fail", "message"}, BadLine{"ad next-show ok now", "no message"},
                       BadLine{"ad load-delay x", "seconds"}, BadLine{"ad load-delay -1", "seconds"},
-                      BadLine{"scene Menu", "no argument"}, BadLine{"quit now", "no argument"}),
+                      BadLine{"scene Menu", "no argument"}, BadLine{"quit now", "no argument"},
+                      BadLine{"scroll", "number of pixels"}, BadLine{"scroll far", "number of pixels"},
+                      BadLine{"scroll 10 20", "number of pixels"}),
     [](const auto& param) { return CaseName(param.param.line); });
 
 TEST_F(ScriptTest, FramesAndWaitsRunWholeFramesOfASixtiethOfASecond) {
@@ -202,6 +205,25 @@ TEST_F(ScriptTest, PickPicksInTheShownColourPickerOnly) {
     EXPECT_EQ(Run("pick 1 1 1 1\nframes 1\n"), 0);
     EXPECT_EQ(err.str(), "script: not pressable: pick\n");
     EXPECT_EQ(picks.size(), 1u);
+}
+
+TEST_F(ScriptTest, ScrollMovesTheShownScrollingAreaOnly) {
+    // Built after the fixture's scene: an area whose one item lies 300 below its view.
+    Load([this](Scene& s) {
+        GameObject& area = s.CreateObject("Goods");
+        ScrollView& view = area.AddComponent<ScrollView>();
+        view.viewport = Rect{{100.0f, 100.0f}, {200.0f, 200.0f}};
+        s.CreateObject("Item", &area).rect = Rect{{100.0f, 450.0f}, {50.0f, 50.0f}};
+        view.Adopt();
+        scroll = &view;
+    });
+    EXPECT_EQ(Run("scroll 120\nscroll 1000\nframes 1\n"), 0);
+    EXPECT_FLOAT_EQ(scroll->offset(), 275.0f);  // as far as the item's bottom at the view's
+    EXPECT_FLOAT_EQ(engine.currentScene()->Find("Item")->rect.center.y, 175.0f);
+    scroll->gameObject().SetActive(false);
+    EXPECT_EQ(Run("scroll -50\n"), 0);
+    EXPECT_EQ(err.str(), "script: not pressable: scroll (nothing scrolls here)\n");
+    EXPECT_FLOAT_EQ(scroll->offset(), 275.0f);
 }
 
 TEST_F(ScriptTest, NetworkAndAdCommandsReachTheirHooks) {

@@ -1,10 +1,15 @@
 // One input through every way the game reads a save file, and the promises the rest of the game
-// relies on afterwards. Shared by the save-file fuzzer (tests/fuzz/fuzz_save_load.cpp), which calls
-// it for every input it makes up, and by the regression test (tests/state/fuzz_regressions_test.cpp),
-// which replays the seed corpus and every input the fuzzer once broke the game with.
+// relies on afterwards. Two halves:
+//   - CheckInMemory(): the stream, its UTF-8 check, the JSON text under the overwrite rule and its
+//     mends, and the write -> read round trip, all without touching a file (the fast fuzzer,
+//     tests/fuzz/fuzz_save_text.cpp);
+//   - SaveLoadChecker: the same, and then the launch load and the menu load of the bytes as a real
+//     save file (the file fuzzer, tests/fuzz/fuzz_save_load.cpp, and the regression test
+//     tests/state/fuzz_regressions_test.cpp, which replays the seed corpus and every input the
+//     fuzzer once broke the game with).
 //
-// Run() returns an empty string when all is well, else one line saying which promise broke; the
-// fuzzer turns that into a crash, the test into a failure.
+// Each returns an empty string when all is well, else one line saying which promise broke; the
+// fuzzers turn that into a crash, the test into a failure.
 #pragma once
 
 #include <unistd.h>
@@ -22,6 +27,7 @@
 
 #include "state/save_file.h"
 #include "state/save_system.h"
+#include "support/played_record.h"
 
 namespace qr::fuzz {
 
@@ -48,6 +54,83 @@ namespace qr::fuzz {
             return name + "Use is " + std::to_string(cat.use) + " for " + std::to_string(cat.colorBought.size()) +
                    " slots";
         }
+    }
+    return {};
+}
+
+// A text applied to a record: refused without a change to it, or read into one that keeps its
+// promises. What is looked at afterwards is chosen by the caller, since every look costs another
+// read of a whole record: `roundTrip`, the record writes a save which reads back to the very same
+// record; `again`, applying the same text again changes nothing (members replace, they never add
+// up, and a mend leaves nothing for the next load to mend differently).
+[[nodiscard]] inline std::string CheckTextOn(SaveSystem record, std::string_view text, bool roundTrip, bool again) {
+    const SaveSystem before = record;
+    const ApplyResult applied = ApplyJson(record, text);
+    if (!applied.ok) {
+        if (!(record == before)) {
+            return "ApplyJson refused the text (" + applied.error + ") but changed the record";
+        }
+        return {};
+    }
+    if (std::string broken = CheckRecordInvariants(record); !broken.empty()) {
+        return "after ApplyJson: " + broken;
+    }
+    if (again) {
+        SaveSystem twice = record;
+        (void)ApplyJson(twice, text);
+        if (!(twice == record)) {
+            return "applying the same text again changed the record";
+        }
+    }
+    if (roundTrip) {
+        const std::string written = RecordToJson(record);
+        const DecodedStream stored = DecodeStream(EncodeStream(written));
+        if (!stored.ok || stored.text != written) {
+            return "the stream of a loaded record does not decode to its text";
+        }
+        SaveSystem reread;
+        const ApplyResult back = ApplyJson(reread, stored.text);
+        if (!back.ok || !back.mends.empty() || !(reread == record)) {
+            return "RecordToJson of a loaded record does not read back to the same record";
+        }
+    }
+    return {};
+}
+
+// The codec and the JSON layer without files, for the bytes as a save file: a decoded text is
+// valid UTF-8 and survives another encoding; on a fresh record the text reads into one that makes
+// the round trip, and on a played record into one that the same text leaves alone.
+[[nodiscard]] inline std::string CheckCodecAndText(std::span<const std::uint8_t> bytes) {
+    const DecodedStream decoded = DecodeStream(bytes);
+    if (!decoded.ok) {
+        return {};
+    }
+    if (!IsValidUtf8(std::span(reinterpret_cast<const std::uint8_t*>(decoded.text.data()), decoded.text.size()))) {
+        return "DecodeStream let a text through that is not valid UTF-8";
+    }
+    const DecodedStream again = DecodeStream(EncodeStream(decoded.text));
+    if (!again.ok || again.text != decoded.text) {
+        return "a decoded text does not survive EncodeStream/DecodeStream";
+    }
+    if (std::string broken = CheckTextOn(SaveSystem{}, decoded.text, true, false); !broken.empty()) {
+        return broken;
+    }
+    if (std::string broken = CheckTextOn(test::PlayedRecord(), decoded.text, false, true); !broken.empty()) {
+        return "on a played record: " + broken;
+    }
+    return {};
+}
+
+// The in-memory half for one fuzzer input: the bytes as a save file, and the same bytes as the
+// text of a well-formed stream (a mutation inside a stream's text breaks its length prefix and
+// seldom gets past the decoder, so this is how the fuzzer reaches deep into the JSON reader).
+[[nodiscard]] inline std::string CheckInMemory(std::span<const std::uint8_t> bytes) {
+    if (std::string broken = CheckCodecAndText(bytes); !broken.empty()) {
+        return broken;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (std::string broken = CheckCodecAndText(EncodeStream(text)); !broken.empty()) {
+        return "as a text: " + broken;
     }
     return {};
 }
@@ -106,37 +189,6 @@ private:
         } else {
             MenuLoad(record, path, kThemeColors[kDefaultTheme], log);
         }
-    }
-
-    // The codec and the JSON layer without files: a decoded text survives another encoding, a text
-    // that is not a record leaves the record alone, and a record that was read writes a text that
-    // reads back to the very same record.
-    static std::string CheckCodecAndText(std::span<const std::uint8_t> bytes) {
-        const DecodedStream decoded = DecodeStream(bytes);
-        if (!decoded.ok) {
-            return {};
-        }
-        const DecodedStream again = DecodeStream(EncodeStream(decoded.text));
-        if (!again.ok || again.text != decoded.text) {
-            return "a decoded text does not survive EncodeStream/DecodeStream";
-        }
-        SaveSystem record;
-        const ApplyResult applied = ApplyJson(record, decoded.text);
-        if (!applied.ok) {
-            if (!(record == SaveSystem{})) {
-                return "ApplyJson refused the text (" + applied.error + ") but changed the record";
-            }
-            return {};
-        }
-        if (std::string broken = CheckRecordInvariants(record); !broken.empty()) {
-            return "after ApplyJson: " + broken;
-        }
-        SaveSystem reread;
-        const ApplyResult back = ApplyJson(reread, RecordToJson(record));
-        if (!back.ok || !back.mends.empty() || !(reread == record)) {
-            return "RecordToJson of a loaded record does not read back to the same record";
-        }
-        return {};
     }
 
     // The loads on a real file. Afterwards the record keeps its promises, the save file holds a

@@ -3,6 +3,8 @@
 // mends that keep a level from paying twice, pause and the scene changes.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "level_fixture.h"
 
@@ -86,6 +88,27 @@ TEST_P(LevelEndsBy, StopsTheLevelShowsTheEndPanelPaysAndSaves) {
     EXPECT_EQ(h.record.totallyEarnedCoins, 101);
     EXPECT_EQ(Stored().coins, 11);
     EXPECT_EQ(CountLogged("Data saved"), 1);
+}
+
+// The end panel's title says which way the level ended, and the boss is heard waking.
+TEST_P(LevelEndsBy, TitleSaysHowItEndedAndTheBossWakesAudibly) {
+    StartLevel();
+    const std::map<std::string, std::string> titles = {
+        {"Timeout", main().timeoutTitle}, {"ThirdDecoy", main().lastDecoyTitle}, {"FinishWhilePaused", main().finishedTitle}};
+    const AudioSource& voice = *main().BossVoice;
+    const int shotsBefore = voice.oneShotCount();
+    End();
+    EXPECT_EQ(main().EndTitle->text, titles.at(GetParam().name));
+    EXPECT_EQ(voice.lastOneShotClip(), clips::kWakeUp);
+    // The first two decoys grumble, the third wakes him; the other ways only wake him.
+    EXPECT_EQ(voice.oneShotCount() - shotsBefore, std::string(GetParam().name) == "ThirdDecoy" ? 3 : 1);
+}
+
+TEST_F(LevelEnd, TheThreeTitlesDiffer) {
+    StartLevel();
+    EXPECT_NE(main().timeoutTitle, main().lastDecoyTitle);
+    EXPECT_NE(main().timeoutTitle, main().finishedTitle);
+    EXPECT_NE(main().lastDecoyTitle, main().finishedTitle);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, LevelEndsBy, ::testing::ValuesIn(WaysToEnd()),

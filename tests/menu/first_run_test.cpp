@@ -50,8 +50,9 @@ TEST_F(FirstRun, LeavesTheShopClosedWithEveryStartingColourSelectedAndStored) {
     EXPECT_EQ(Stored(), h.record);
     // One save by the launch, then the reset and the sixteen colour selections.
     EXPECT_EQ(CountLogged("exists"), 1 + 17);
-    // The menu set its label before the reset, from the launch's purse.
-    EXPECT_EQ(menu().Coins->text, "10000");
+    // Both coin labels show the purse the reset left, not the launch's 10000.
+    EXPECT_EQ(menu().Coins->text, "0");
+    EXPECT_EQ(shop().CoinsText->text, "0");
 }
 
 TEST_F(FirstRun, DoesNotRunAgainAtTheNextMenuStart) {

@@ -160,7 +160,7 @@ TEST_F(MenuScreen, ResetButtonOnlyAsks) {
     EXPECT_EQ(CountLogged("exists"), 0);
 }
 
-TEST_F(MenuScreen, ConfirmedResetResetsAndSavesButLeavesTheCoinLabel) {
+TEST_F(MenuScreen, ConfirmedResetResetsSavesAndEmptiesTheCoinLabels) {
     FirstLaunch();
     h.record.coins = 300;
     h.record.bestScore = 41;
@@ -178,7 +178,8 @@ TEST_F(MenuScreen, ConfirmedResetResetsAndSavesButLeavesTheCoinLabel) {
     EXPECT_EQ(h.record.bestScore, 1);
     EXPECT_FALSE(h.record.furnitureBought[0]);
     EXPECT_EQ(Stored(), h.record);
-    EXPECT_EQ(menu().Coins->text, "300");
+    EXPECT_EQ(menu().Coins->text, "0");
+    EXPECT_EQ(shop().CoinsText->text, "0");
     RestartMenu();
     EXPECT_EQ(menu().Coins->text, "0");
 }

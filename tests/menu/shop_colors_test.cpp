@@ -90,21 +90,49 @@ TEST_F(ShopColors, PriceTagsFollowEachRowsOwnFlagsWhenTheShopOpens) {
 }
 
 TEST_F(ShopColors, CustomSlotTakesItsButtonColourThenThePickerDrivesIt) {
+    const Color silver = ButtonColor(kDoorRow, kCustomColorSlot);
     BuyAndSelect(kDoorRow, kCustomColorSlot);
-    EXPECT_EQ(RowMaterial(kDoorRow).color, ButtonColor(kDoorRow, kCustomColorSlot));
+    EXPECT_EQ(RowMaterial(kDoorRow).color, silver);
     EXPECT_TRUE(PickerShown());
     EXPECT_EQ(shop().paletteOutputMat, &RowMaterial(kDoorRow));
+    // The picker opens on the slot's colour, and the preview beside it shows it.
+    EXPECT_EQ(shop().palette->color, silver);
+    EXPECT_EQ(shop().palettePreview->color, silver);
 
     shop().palette->Pick(kPicked);
     EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
+    // The slot-8 swatch and the preview show the pick while the shop covers the room.
+    EXPECT_EQ(ButtonColor(kDoorRow, kCustomColorSlot), kPicked);
+    EXPECT_EQ(shop().palettePreview->color, kPicked);
     // Picking writes nothing: the record still holds what the last save copied.
-    EXPECT_EQ(RowRecord(kDoorRow).color, ButtonColor(kDoorRow, kCustomColorSlot));
+    EXPECT_EQ(RowRecord(kDoorRow).color, silver);
 
-    // Pressing the custom slot again puts the button's colour back and hands the picker over again.
+    // Pressing the custom slot again keeps the picked colour (it is the slot's colour now) and
+    // hands the picker over again, opened on it.
     PressSlot(kDoorRow, kCustomColorSlot);
-    EXPECT_EQ(RowMaterial(kDoorRow).color, ButtonColor(kDoorRow, kCustomColorSlot));
+    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
+    EXPECT_EQ(shop().palette->color, kPicked);
     EXPECT_TRUE(PickerShown());
     EXPECT_EQ(shop().paletteOutputMat, &RowMaterial(kDoorRow));
+}
+
+TEST_F(ShopColors, PickerOpensOnTheStoredCustomColourAfterAMenuRestart) {
+    BuyAndSelect(kDoorRow, kCustomColorSlot);
+    shop().palette->Pick(kPicked);
+    PressSlot(kWallsRow, 0);  // lets go of the picker and saves the pick
+    RestartMenu();
+
+    // The swatch of the custom slot in use shows the stored colour, and the picker opens on it.
+    EXPECT_EQ(ButtonColor(kDoorRow, kCustomColorSlot), kPicked);
+    h.Press("Shop");
+    PressSlot(kDoorRow, kCustomColorSlot);
+    EXPECT_EQ(shop().palette->color, kPicked);
+    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
+    // Another row's custom slot, never picked, still opens on its own button colour.
+    h.record.coins = 1000;
+    BuyAndSelect(kWallsRow, kCustomColorSlot);
+    EXPECT_EQ(shop().palette->color, ButtonColor(kWallsRow, kCustomColorSlot));
+    EXPECT_NE(shop().palette->color, kPicked);
 }
 
 TEST_F(ShopColors, AnyColourPressLetsGoOfThePickerFirst) {
@@ -124,9 +152,10 @@ TEST_F(ShopColors, AnyColourPressLetsGoOfThePickerFirst) {
 }
 
 TEST_F(ShopColors, PickedColourReachesTheFileWithTheNextShopSave) {
+    const Color silver = ButtonColor(kDoorRow, kCustomColorSlot);
     BuyAndSelect(kDoorRow, kCustomColorSlot);
     shop().palette->Pick(kPicked);
-    EXPECT_EQ(RowOf(Stored(), kDoorRow).color, ButtonColor(kDoorRow, kCustomColorSlot));
+    EXPECT_EQ(RowOf(Stored(), kDoorRow).color, silver);
 
     PressSlot(kWallsRow, 0);
 

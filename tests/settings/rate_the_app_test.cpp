@@ -61,6 +61,18 @@ TEST_F(RatePrompt, RatingOpensTheStorePageAndNeverAsksAgain) {
     }
 }
 
+// The reward shows in the coin labels at once, not only after the next menu start.
+TEST_F(RatePrompt, RewardShowsInBothCoinLabelsAtOnce) {
+    Launch();
+    h.Press("RateIt");
+    h.Frames(1);
+    ASSERT_EQ(h.record.coins, 2150);
+    EXPECT_EQ(menu().Coins->text, "2150");
+    h.Press("Shop");
+    h.Frames(1);
+    EXPECT_EQ(shop().CoinsText->text, "2150");
+}
+
 // Both answers are saved straight away, so the next menu start's reload keeps them.
 TEST_F(RatePrompt, RewardSurvivesAMenuRestart) {
     Launch();

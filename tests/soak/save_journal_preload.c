@@ -1,5 +1,5 @@
 /* A test-only shim, loaded into the game with LD_PRELOAD by the kill test: every time the game
- * renames a finished "<save>.tmp" over its save file, the shim first appends the temporary file's
+ * renames a finished temporary file ("<save>.tmp.<pid>.<random>") over its save file, the shim first appends the temporary file's
  * bytes to the journal named by QR_SAVE_JOURNAL, then lets the rename happen. So the journal holds
  * every save the game ever put in place, and holds it before it is in place: whenever the process
  * is killed, the file on disk must be one of the journal's last two entries.
@@ -18,10 +18,11 @@
 
 typedef int (*RenameFn)(const char*, const char*);
 
-static int EndsWith(const char* text, const char* suffix) {
-    const size_t n = strlen(text);
-    const size_t k = strlen(suffix);
-    return n >= k && strcmp(text + n - k, suffix) == 0;
+/* Whether the last component of `path` holds ".tmp" (the game's temporary files do, the save and
+ * the files it keeps aside as ".corrupt" do not). */
+static int IsTemporary(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return strstr(slash != NULL ? slash + 1 : path, ".tmp") != NULL;
 }
 
 static int WriteAll(int fd, const char* data, size_t size) {
@@ -98,7 +99,7 @@ int rename(const char* from, const char* to) {
             return -1;
         }
     }
-    if (from != NULL && EndsWith(from, ".tmp")) {
+    if (from != NULL && IsTemporary(from)) {
         Journal(from);
     }
     return real(from, to);

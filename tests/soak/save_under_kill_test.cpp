@@ -8,11 +8,16 @@
 // at any kill the file on disk is the journal's last entry (the kill came after the rename, or
 // before the temporary file was finished) or the one before it (the kill came between the journal
 // and the rename). Nothing here needs a hook in the game.
+//
+// CI kills 40 times; QR_KILL_COUNT sets another count for a long run (the README's figure was made
+// with QR_KILL_COUNT=1000).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <random>
@@ -21,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "soak/save_journal.h"
 #include "state/save_file.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
@@ -28,26 +34,55 @@
 namespace qr::test {
 namespace {
 
-// The complete entries of the journal, oldest first; a short last entry (cut by a kill) is left out.
-[[nodiscard]] std::vector<std::string> JournalEntries(const std::string& journal) {
-    const std::string text = ReadTextFile(journal);
-    std::vector<std::string> entries;
-    std::size_t at = 0;
-    const std::string tag = "QRJOURNAL ";
-    while (at < text.size()) {
-        const std::size_t lineEnd = text.find('\n', at);
-        if (text.compare(at, tag.size(), tag) != 0 || lineEnd == std::string::npos) {
-            break;
+// The journal as far as it is complete: how many entries, and the last two. It is read on from
+// where the last look stopped, since a long run writes hundreds of megabytes of it and reading it
+// whole after every kill would make the run quadratic. An unfinished last entry is read again at
+// the next look, where it is either whole or torn (a kill cut it, and the next run's entries
+// follow it): ParseJournal skips a torn one.
+class Journal {
+public:
+    explicit Journal(std::string path) : path_(std::move(path)) {}
+
+    void Update() {
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(offset_));
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (std::string& entry : ParseJournal(text)) {
+            beforeLast_ = std::move(last_);
+            last_ = std::move(entry);
+            ++count_;
         }
-        const std::size_t size = std::stoull(text.substr(at + tag.size(), lineEnd - at - tag.size()));
-        const std::size_t body = lineEnd + 1;
-        if (body + size + 1 > text.size()) {
-            break;
+        const std::size_t lastTag = text.rfind(kJournalTag);
+        std::size_t settled = text.size();
+        if (lastTag == std::string::npos) {
+            settled = 0;  // nothing, or only the start of a header so far
+        } else if (ParseJournal(text.substr(lastTag)).empty()) {
+            settled = lastTag;  // unfinished: counted when it is whole, skipped when it is torn
         }
-        entries.push_back(text.substr(body, size));
-        at = body + size + 1;
+        offset_ += settled;
     }
-    return entries;
+
+    [[nodiscard]] std::size_t count() const { return count_; }
+    [[nodiscard]] const std::string& last() const { return last_; }
+    [[nodiscard]] const std::string& beforeLast() const { return beforeLast_; }
+
+private:
+    std::string path_;
+    std::uint64_t offset_ = 0;
+    std::size_t count_ = 0;
+    std::string last_;
+    std::string beforeLast_;
+};
+
+// The number of kills: 40, or QR_KILL_COUNT when it is set (0 when that is no positive number).
+[[nodiscard]] int KillCount() {
+    const char* text = std::getenv("QR_KILL_COUNT");
+    if (text == nullptr || *text == '\0') {
+        return 40;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 1000000 ? static_cast<int>(n) : 0;
 }
 
 [[nodiscard]] bool AnyCorruptFile(const std::filesystem::path& dir) {
@@ -64,7 +99,7 @@ class SaveUnderKill : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(data());
-        env_ = {{"LD_PRELOAD", QR_JOURNAL_SHIM}, {"QR_SAVE_JOURNAL", journal()}};
+        env_ = {{"LD_PRELOAD", QR_JOURNAL_SHIM}, {"QR_SAVE_JOURNAL", journalPath()}};
 #if defined(__SANITIZE_ADDRESS__)
         // The shim is preloaded ahead of the sanitizer's runtime, which is fine for a shim that
         // only wraps rename().
@@ -80,7 +115,7 @@ protected:
     }
     [[nodiscard]] std::string data() const { return dir.str() + "data/"; }
     [[nodiscard]] std::string save() const { return data() + "progress.sav"; }
-    [[nodiscard]] std::string journal() const { return dir.str() + "journal"; }
+    [[nodiscard]] std::string journalPath() const { return dir.str() + "journal"; }
 
     TempDir dir;
     std::map<std::string, std::string> env_;
@@ -91,12 +126,15 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneWholeRecordTheGameWrote) {
     // first launch may leave the empty file the launch creates, which the next launch handles).
     const CommandResult first = RunCommand(Bot(2, 1), dir.path().string(), env_);
     ASSERT_EQ(first.status, 0) << first.err;
-    ASSERT_FALSE(JournalEntries(journal()).empty()) << "the journal shim recorded nothing: is it loaded?";
+    Journal journal(journalPath());
+    journal.Update();
+    ASSERT_GT(journal.count(), 0u) << "the journal shim recorded nothing: is it loaded?";
 
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> delayMillis(10, 500);
-    constexpr int kKills = 40;
-    std::size_t entriesBefore = JournalEntries(journal()).size();
+    const int kKills = KillCount();
+    ASSERT_GT(kKills, 0) << "QR_KILL_COUNT must be a number of kills, not \"" << std::getenv("QR_KILL_COUNT") << "\"";
+    const std::size_t entriesBefore = journal.count();
     int betweenJournalAndRename = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
@@ -112,10 +150,9 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneWholeRecordTheGameWrote) {
         ASSERT_EQ(printed.status, 0) << printed.err;
 
         const std::string onDisk = ReadTextFile(save());
-        const std::vector<std::string> entries = JournalEntries(journal());
-        ASSERT_FALSE(entries.empty());
-        const bool isLast = onDisk == entries.back();
-        const bool isOneBefore = entries.size() >= 2 && onDisk == entries[entries.size() - 2];
+        journal.Update();
+        const bool isLast = onDisk == journal.last();
+        const bool isOneBefore = journal.count() >= 2 && onDisk == journal.beforeLast();
         ASSERT_TRUE(isLast || isOneBefore) << "the save file is no record the game put in place last";
         betweenJournalAndRename += isLast ? 0 : 1;
 
@@ -127,7 +164,7 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneWholeRecordTheGameWrote) {
         ASSERT_FALSE(AnyCorruptFile(data()));
     }
     // The kills landed while the game was playing and saving, not before it got going.
-    const std::size_t entriesAfter = JournalEntries(journal()).size();
+    const std::size_t entriesAfter = journal.count();
     EXPECT_GT(entriesAfter, entriesBefore + kKills);
     std::cout << "[          ] " << kKills << " kills, " << entriesAfter - entriesBefore << " saves, "
               << betweenJournalAndRename << " kills between a journal entry and its rename\n";
@@ -135,7 +172,8 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneWholeRecordTheGameWrote) {
     // And the game goes on from what the last kill left.
     const CommandResult last = RunCommand(Bot(3, 7), dir.path().string(), env_);
     ASSERT_EQ(last.status, 0) << last.err;
-    EXPECT_EQ(ReadTextFile(save()), JournalEntries(journal()).back());
+    journal.Update();
+    EXPECT_EQ(ReadTextFile(save()), journal.last());
     EXPECT_FALSE(AnyCorruptFile(data()));
 }
 

@@ -37,7 +37,10 @@ std::vector<std::uint8_t> Read(const std::filesystem::path& file) {
 void ReplayAll(const std::filesystem::path& dir) {
     fuzz::SaveLoadChecker checker;
     ASSERT_TRUE(checker.ready());
-    for (const std::filesystem::path& file : InputsIn(dir)) {
+    const std::vector<std::filesystem::path> inputs = InputsIn(dir);
+    // A folder that is missing or empty would make this test pass without checking a thing.
+    ASSERT_FALSE(inputs.empty()) << "no inputs in " << dir;
+    for (const std::filesystem::path& file : inputs) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<std::uint8_t> bytes = Read(file);
         EXPECT_EQ(checker.Run(bytes), "") << "as the file's bytes";
@@ -48,10 +51,7 @@ void ReplayAll(const std::filesystem::path& dir) {
 
 const std::filesystem::path kFuzzDir = std::filesystem::path(QR_SOURCE_DIR) / "tests" / "fuzz";
 
-TEST(FuzzRegressions, SeedCorpusLoadsKeepTheRecordWhole) {
-    ASSERT_FALSE(InputsIn(kFuzzDir / "corpus").empty()) << "the seed corpus is missing";
-    ReplayAll(kFuzzDir / "corpus");
-}
+TEST(FuzzRegressions, SeedCorpusLoadsKeepTheRecordWhole) { ReplayAll(kFuzzDir / "corpus"); }
 
 TEST(FuzzRegressions, InputsThatOnceBrokeTheLoadNoLongerDo) { ReplayAll(kFuzzDir / "regressions"); }
 

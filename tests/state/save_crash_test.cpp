@@ -18,13 +18,14 @@ namespace qr {
 namespace {
 
 // Save number n: the purse and a few other fields follow n, and the rows grow with it, so that
-// the texts differ in length and any mix of two of them shows.
+// the texts differ in length and any mix of two of them shows (staying under the 64 entries a row
+// is cut to when it is read).
 SaveSystem Generation(int n) {
     SaveSystem r = test::PlayedRecord();
     r.coins = n;
     r.bestScore = n * 7 + 1;
     r.totallyEarnedCoins = -n;
-    r.IdsOfUnlockedAchievements = std::vector<bool>(17 + static_cast<std::size_t>(n % 50), n % 2 == 0);
+    r.IdsOfUnlockedAchievements = std::vector<bool>(17 + static_cast<std::size_t>(n % 40), n % 2 == 0);
     return r;
 }
 

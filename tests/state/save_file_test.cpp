@@ -12,7 +12,9 @@
 
 #include "state/save_file.h"
 #include "state_test_util.h"
+#include "support/child_process.h"
 #include "support/game_harness.h"
+#include "support/unprivileged.h"
 
 namespace qr {
 namespace {
@@ -86,10 +88,15 @@ TEST_F(SaveFileTest, SaveReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SaveFileTest, StaleTemporaryFromACrashIsOverwritten) {
+TEST_F(SaveFileTest, StaleTemporaryFromACrashIsLeftAloneAndGoesAtTheNextLaunch) {
     test::WriteText(path() + ".tmp", std::string(5000, '#'));
     Store(PlayedRecord());
     EXPECT_EQ(test::LoadedFrom(path()), PlayedRecord());
+    EXPECT_EQ(test::ReadAll(path() + ".tmp"), test::Bytes(std::string(5000, '#'))) << "a save wrote through it";
+
+    SaveSystem r;
+    LaunchLoad(r, path(), kTheme2, log.fn());
+    EXPECT_EQ(r, PlayedRecord());
     EXPECT_FALSE(fs::exists(path() + ".tmp"));
 }
 
@@ -304,24 +311,34 @@ TEST_F(SaveFileTest, FolderThatIsAPlainFileFailsCleanly) {
 }
 
 TEST_F(SaveFileTest, ReadOnlyDirectoryKeepsThePreviousSave) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root: a 0500 directory does not stop root from writing (the other "
-                        "unwritable cases cover the failure path)";
-    }
+    // A 0500 folder stops no one who runs as root, as the tests do in CI: the save runs as an
+    // ordinary user, who owns the folder and its save but may not write in it.
+    const test::UnprivilegedUser user = test::FindUnprivilegedUser();
+    ASSERT_EQ(user.error, "");
     Store(PlayedRecord());
     const auto before = test::ReadAll(path());
+    test::HandOver(dir.path(), user);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    SaveSystem changed = PlayedRecord();
-    changed.coins = 1;
-    log.lines.clear();
-    const bool written = WriteRecord(changed, path(), log.fn());
+    const test::UnprivilegedRun run = test::RunUnprivileged(user, [&](std::string& report) {
+        SaveSystem changed = PlayedRecord();
+        changed.coins = 1;
+        const bool written = WriteRecord(changed, path(), [&](std::string_view line) {
+            report.append(line);
+            report += '\n';
+        });
+        return written ? 1 : 0;
+    });
     fs::permissions(dir.path(), fs::perms::owner_all);
 
-    EXPECT_FALSE(written);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("save file not written (", 0), 0u) << log.lines[0];
+    ASSERT_NE(run.status, 125) << "could not give up root";
+    EXPECT_EQ(run.status, 0) << "the save claims it was written";
+    const std::vector<std::string> lines = test::SplitLines(run.report);
+    ASSERT_EQ(lines.size(), 1u) << run.report;
+    EXPECT_EQ(lines[0].rfind("save file not written (", 0), 0u) << lines[0];
     EXPECT_EQ(test::ReadAll(path()), before);
-    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string().rfind("progress.sav.tmp", 0), 0u) << entry.path();
+    }
 }
 
 TEST_F(SaveFileTest, RenameThatFailsRemovesTheTemporary) {

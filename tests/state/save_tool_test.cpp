@@ -1,7 +1,12 @@
 // The command-line helpers: printing a save file's text and packing a JSON text into a save file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <sstream>
 
@@ -75,6 +80,37 @@ TEST_F(SaveTool, PackRefusesWhatIsNotOneJsonObject) {
         EXPECT_FALSE(err.str().empty()) << name;
         EXPECT_FALSE(std::filesystem::exists(at("out.sav"))) << name;
     }
+}
+
+TEST_F(SaveTool, PackNeverWritesThroughAPlantedTemporary) {
+    test::WriteText(at("in.json"), "{\"coins\":5}");
+    test::WriteText(at("victim"), "precious");
+    for (const char* name : {"out.sav.tmp", "out.sav.tmp.1"}) {
+        std::filesystem::create_symlink(at("victim"), at(name));
+    }
+    std::filesystem::create_directory(at("out.sav.tmp.2"));
+    EXPECT_EQ(WriteSaveFile(at("in.json"), at("out.sav"), err), 0) << err.str();
+    EXPECT_EQ(test::ReadAll(at("victim")), test::Bytes("precious"));
+    EXPECT_FALSE(std::filesystem::is_symlink(at("out.sav")));
+    EXPECT_EQ(test::ReadAll(at("out.sav")), EncodeStream("{\"coins\":5}"));
+}
+
+TEST_F(SaveTool, PrintRefusesAFifoWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo(at("fifo.sav").c_str(), 0644), 0);
+    // Should the print wait for a writer after all, one comes after two seconds and goes, so that
+    // the test fails rather than hangs.
+    std::thread unblock([fifo = at("fifo.sav")] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PrintSaveFile(at("fifo.sav"), out, err), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "it waited for a writer";
+    EXPECT_NE(err.str().find("a FIFO, not a regular file"), std::string::npos) << err.str();
+    unblock.join();
 }
 
 TEST_F(SaveTool, PackReportsAnUnwritableDestination) {

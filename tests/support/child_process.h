@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +57,10 @@ public:
 
     // Starts argv[0] (a path) with `extraEnv` on top of this process's environment, standard input
     // from /dev/null, standard output and error into the files given. False if it could not start.
+    // With `uid` and `gid` set (not -1), the child gives up every privilege and becomes that user
+    // before it runs the command; if it cannot, it ends with status 125.
     bool Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv,
-               const std::string& outPath, const std::string& errPath) {
+               const std::string& outPath, const std::string& errPath, int uid = -1, int gid = -1) {
         std::vector<std::string> env;
         for (char** e = ::environ; e != nullptr && *e != nullptr; ++e) {
             const std::string entry(*e);
@@ -90,6 +93,10 @@ public:
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
                 ::_exit(126);
+            }
+            if (uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(gid)) != 0 ||
+                             ::setuid(static_cast<uid_t>(uid)) != 0 || ::geteuid() != static_cast<uid_t>(uid))) {
+                ::_exit(125);
             }
             ::execve(argp[0], argp.data(), envp.data());
             ::_exit(127);
@@ -135,12 +142,13 @@ struct CommandResult {
 };
 
 [[nodiscard]] inline CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& scratchDir,
-                                              const std::map<std::string, std::string>& extraEnv = {}) {
+                                              const std::map<std::string, std::string>& extraEnv = {}, int uid = -1,
+                                              int gid = -1) {
     CommandResult result;
     const std::string outPath = scratchDir + "/command.out";
     const std::string errPath = scratchDir + "/command.err";
     ChildProcess child;
-    if (!child.Start(argv, extraEnv, outPath, errPath)) {
+    if (!child.Start(argv, extraEnv, outPath, errPath, uid, gid)) {
         result.err = "could not start " + argv.front();
         return result;
     }

@@ -106,6 +106,11 @@ void AudioDevice::StopAll() {
     mixer_.StopAll();
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    DeviceLock lock(device_);
+    mixer_.SetPaused(paused);
+}
+
 bool AudioDevice::IsActive(VoiceId voice) const {
     DeviceLock lock(device_);
     return mixer_.IsActive(voice);

@@ -35,6 +35,7 @@ public:
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
     void StopAll() override;
+    void SetPaused(bool paused) override;
     [[nodiscard]] bool IsActive(VoiceId voice) const override;
 
 private:

@@ -260,10 +260,14 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
             s.disturbedSets = sets;
         }
         if (s.twitchStart >= 0.0) {
+            // A startled shake from side to side, big enough to catch the eye from across the
+            // room (a few tens of pixels at the start), dying away within about a second.
             const float since = static_cast<float>(time_ - s.twitchStart);
-            if (since < 1.0f) {
-                const float shake = 7.0f * std::exp(-since * 4.0f) * std::sin(since * 45.0f);
-                m = Multiply(RotationAbout(base, {0.0f, 0.0f, 1.0f}, shake), m);
+            if (since < kShakeSeconds) {
+                const float fade = std::exp(-since * 3.5f);
+                const float sway = kShakeReach * fade * std::sin(since * 38.0f);
+                const float tilt = 9.0f * fade * std::sin(since * 38.0f + 0.6f);
+                m = Multiply(Translation({sway, 0.0f, 0.0f}), Multiply(RotationAbout(base, {0.0f, 0.0f, 1.0f}, tilt), m));
             }
         }
         // Woken: stands up straight, a head taller.

@@ -46,6 +46,9 @@ class MotionPoser {
 public:
     // Fan blades at full speed, degrees a second.
     static constexpr float kFanSpeed = 540.0f;
+    // The boss's shake at a decoy tap: how far he sways at most (world units) and for how long.
+    static constexpr float kShakeReach = 0.38f;
+    static constexpr float kShakeSeconds = 1.2f;
 
     // Starts a frame: `gameTime` is the engine's time().time, `gameDt` its deltaTime. A new
     // `sceneGeneration` forgets everything about the last scene.

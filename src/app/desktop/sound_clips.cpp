@@ -216,6 +216,36 @@ std::vector<float> Music() {
     return s;
 }
 
+std::vector<float> Wrong() {
+    // Two short descending square-ish buzzes, softened: unmistakably "that was not it".
+    std::vector<float> s(Samples(0.32f));
+    LowPass soften(1800.0f);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = TimeOf(i);
+        const bool second = t >= 0.16f;
+        const float u = second ? t - 0.16f : t;
+        const float freq = second ? 196.0f : 247.0f;
+        const float tone = std::sin(kTwoPi * freq * u) > 0.0f ? 1.0f : -1.0f;
+        const float env = std::min(1.0f, u / 0.005f) * std::min(1.0f, (0.14f - u) / 0.02f);
+        s[i] = u < 0.14f ? 0.35f * soften.Step(tone) * std::max(0.0f, env) : soften.Step(0.0f) * 0.35f;
+    }
+    return s;
+}
+
+std::vector<float> WakeUp() {
+    // An alarm clock: a bright bell rattling for a second, then ringing out.
+    std::vector<float> s(Samples(1.4f));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = TimeOf(i);
+        const float hammer = t < 1.0f ? 0.55f + 0.45f * std::sin(kTwoPi * 18.0f * t) : 1.0f;
+        const float ring = 0.5f * std::sin(kTwoPi * 1480.0f * t) + 0.3f * std::sin(kTwoPi * 2220.0f * t) +
+                           0.15f * std::sin(kTwoPi * 3700.0f * t);
+        const float env = std::min(1.0f, t / 0.01f) * (t < 1.0f ? 1.0f : std::exp(-(t - 1.0f) / 0.12f));
+        s[i] = 0.42f * ring * hammer * env;
+    }
+    return s;
+}
+
 bool Contains(const std::string& haystack, std::string_view needle) { return haystack.find(needle) != std::string::npos; }
 
 }  // namespace
@@ -228,7 +258,8 @@ ClipId ClipForName(std::string_view name) {
         std::string_view word;
         ClipId clip;
     };
-    static constexpr std::array<Rule, 24> kRules{{
+    static constexpr std::array<Rule, 27> kRules{{
+        {"wrong", ClipId::Wrong},      {"wake", ClipId::WakeUp},        {"alarm", ClipId::WakeUp},
         {"music", ClipId::Music},      {"theme", ClipId::Music},        {"melody", ClipId::Music},
         {"ring", ClipId::TelephoneRing}, {"phone", ClipId::TelephoneRing}, {"telefon", ClipId::TelephoneRing},
         {"tv", ClipId::TelevisionHum}, {"telev", ClipId::TelevisionHum},  {"hum", ClipId::TelevisionHum},
@@ -266,6 +297,10 @@ std::vector<float> SynthesizeClip(ClipId id) {
         return Boss();
     case ClipId::Music:
         return Music();
+    case ClipId::Wrong:
+        return Wrong();
+    case ClipId::WakeUp:
+        return WakeUp();
     }
     return Click();
 }

@@ -28,8 +28,10 @@ enum class ClipId {
     Medicine,
     Boss,
     Music,
+    Wrong,   // a decoy tap: a short, low "no"
+    WakeUp,  // the level's end: the boss's alarm going off
 };
-inline constexpr std::size_t kClipCount = 9;
+inline constexpr std::size_t kClipCount = 11;
 
 [[nodiscard]] ClipId ClipForName(std::string_view name);
 

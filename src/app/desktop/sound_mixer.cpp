@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
 
 namespace qr::desktop {
@@ -52,6 +53,9 @@ bool Mixer::IsActive(VoiceId voice) const {
 
 void Mixer::Render(float* out, std::size_t count) {
     std::fill(out, out + count, 0.0f);
+    if (paused_) {
+        return;
+    }
     for (Voice& v : voices_) {
         const ClipSamples& clip = clips_[static_cast<std::size_t>(v.clip)];
         for (std::size_t i = 0; i < count; ++i) {
@@ -78,6 +82,13 @@ void Mixer::Render(float* out, std::size_t count) {
     }
 }
 
+float SourceGain(const AudioSource& source) {
+    if (source.isMusic) {
+        return Mixer::kMusicGain;
+    }
+    return ClipForName(source.clip) == ClipId::TelevisionHum ? Mixer::kHumGain : 1.0f;
+}
+
 void SoundTracker::Sync(const Scene* scene, std::uint64_t sceneGeneration, VoiceControl& voices) {
     if (!started_ || sceneGeneration != generation_) {
         // The scene that owned these sounds is gone.
@@ -89,11 +100,11 @@ void SoundTracker::Sync(const Scene* scene, std::uint64_t sceneGeneration, Voice
     if (scene == nullptr) {
         return;
     }
+    voices.SetPaused(scene->engine().audioPaused());
     for (const AudioSource* source : scene->FindComponents<AudioSource>()) {
         Tracked& t = tracked_[source];
         const bool audible = source->gameObject().activeInHierarchy();
-        // The music source plays under the effects.
-        const float volume = std::clamp(source->volume, 0.0f, 1.0f) * (source->isMusic ? Mixer::kMusicGain : 1.0f);
+        const float volume = std::clamp(source->volume, 0.0f, 1.0f) * SourceGain(*source);
         const bool firstLook = !t.seen;
         t.seen = true;
 

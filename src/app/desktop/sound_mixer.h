@@ -8,6 +8,8 @@
 // tells the mixer what changed: a new Play() (the play counter grew) starts the source's clip,
 // Stop() or the clip's end stops it, every new one-shot starts a voice of its own that overlaps
 // the others, and the volume follows the source every frame. A new scene silences the old one.
+// While the engine holds the game's sound (Engine::audioPaused(), a rewarded video on screen) the
+// mixer is paused: every voice, music included, stands where it is and goes on afterwards.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,8 @@ public:
     static constexpr std::size_t kMaxVoices = 48;
     // What the music source's volume is scaled by, so it sits under the effects.
     static constexpr float kMusicGain = 0.6f;
+    // What the television's hum is scaled by: a background noise that sits well under the music.
+    static constexpr float kHumGain = 0.1f;
 
     explicit Mixer(const ClipBank& clips) : clips_(clips) {}
 
@@ -37,6 +41,9 @@ public:
     void Stop(VoiceId voice);
     void SetVolume(VoiceId voice, float volume);
     void StopAll();
+    // Paused: Render() writes silence and no voice moves on.
+    void SetPaused(bool paused) { paused_ = paused; }
+    [[nodiscard]] bool paused() const { return paused_; }
     [[nodiscard]] bool IsActive(VoiceId voice) const;
     [[nodiscard]] std::size_t ActiveVoices() const { return voices_.size(); }
 
@@ -55,6 +62,7 @@ private:
     const ClipBank& clips_;
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
+    bool paused_ = false;
 };
 
 // What the tracker asks of a mixer; the device wrapper forwards to its Mixer under its lock.
@@ -65,8 +73,13 @@ public:
     virtual void Stop(VoiceId voice) = 0;
     virtual void SetVolume(VoiceId voice, float volume) = 0;
     virtual void StopAll() = 0;
+    virtual void SetPaused(bool /*paused*/) {}
     [[nodiscard]] virtual bool IsActive(VoiceId voice) const = 0;
 };
+
+// How loud a source's clip plays at the source's volume: the music under the effects, the hum
+// far under the music, everything else as it was made.
+[[nodiscard]] float SourceGain(const AudioSource& source);
 
 class SoundTracker {
 public:

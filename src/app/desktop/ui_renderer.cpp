@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "game/names.h"
@@ -26,6 +27,15 @@ namespace qr::desktop {
 namespace {
 
 constexpr float kOpaqueAlpha = 0.02f;
+// A panel fades in and out over this much real time; a scene change cross-fades over
+// kSceneFadeSeconds.
+constexpr double kPanelFadeSeconds = 0.15;
+constexpr double kSceneFadeSeconds = 0.3;
+constexpr Color kSceneFadeColor{0.04f, 0.04f, 0.06f, 1.0f};
+
+// How opaque what is being drawn now is (a fading panel and everything on it); every colour goes
+// through ToImU32, which applies it.
+float gOpacity = 1.0f;
 
 // How a control that cannot be used looks: greyer and fainter.
 Color Dimmed(Color c, float dim) {
@@ -39,7 +49,7 @@ Color Dimmed(Color c, float dim) {
 
 ImU32 ToImU32(Color c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                                                 std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f)));
+                                                 std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a * gOpacity, 0.0f, 1.0f)));
 }
 
 Color Tint(Color base, Color tint) { return Color{base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a}; }
@@ -79,6 +89,15 @@ void DrawSprite(ImDrawList* dl, std::string_view sprite, const Box& b, Color tin
         const float s = size * 0.42f;
         const ImVec2 points[3] = {ImVec2(c.x - s, c.y), ImVec2(c.x - s * 0.3f, c.y + s * 0.65f), ImVec2(c.x + s, c.y - s * 0.7f)};
         dl->AddPolyline(points, 3, ToImU32(Tint(Color{0.15f, 0.7f, 0.25f, 1.0f}, tint)), ImDrawFlags_None, std::max(2.0f, size * 0.16f));
+    } else if (sprite == sprites::kHeart) {
+        // Two lobes and a point, in the image's own colour.
+        const float r = size * 0.26f;
+        const ImU32 fill = ToImU32(tint);
+        const float top = c.y - size * 0.12f;
+        dl->AddCircleFilled(ImVec2(c.x - r * 0.95f, top), r, fill, 24);
+        dl->AddCircleFilled(ImVec2(c.x + r * 0.95f, top), r, fill, 24);
+        dl->AddTriangleFilled(ImVec2(c.x - r * 1.9f, top + r * 0.25f), ImVec2(c.x + r * 1.9f, top + r * 0.25f),
+                              ImVec2(c.x, c.y + size * 0.42f), fill);
     } else if (sprite == sprites::kSmallCoins || sprite == sprites::kMedCoins || sprite == sprites::kBigCoins) {
         // A pile that grows with the level's haul: 3, 6 or 10 coins, bottom row first.
         const int rows = sprite == sprites::kSmallCoins ? 2 : (sprite == sprites::kMedCoins ? 3 : 4);
@@ -161,6 +180,32 @@ bool CoveredLater(const Scene& scene, std::size_t index) {
     return false;
 }
 
+// The countdown ring: a faint full track, and over it the part of the turn still left, from
+// twelve o'clock clockwise, so the drawn arc shortens as the time runs out.
+void DrawRing(ImDrawList* dl, const Box& b, const Image& image, Color colour, float scale) {
+    const float width = std::max(1.0f, image.ringWidth * scale);
+    const float radius = std::min(b.Width(), b.Height()) * 0.5f - width * 0.5f;
+    if (radius <= 0.0f) {
+        return;
+    }
+    dl->AddCircle(b.Center(), radius, ToImU32(Color{1.0f, 1.0f, 1.0f, 0.28f}), 64, width);
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (fill <= 0.0f) {
+        return;
+    }
+    constexpr float kStart = -std::numbers::pi_v<float> * 0.5f;
+    const float end = kStart + 2.0f * std::numbers::pi_v<float> * fill;
+    const int segments = std::max(2, static_cast<int>(64.0f * fill));
+    dl->PathArcTo(b.Center(), radius, kStart, end, segments);
+    dl->PathStroke(ToImU32(colour), ImDrawFlags_None, width);
+}
+
+// A panel that shows and hides as a whole (a plain object with a background and content, not a
+// button): it fades rather than pops.
+bool IsFadingPanel(const GameObject& object) {
+    return !object.children().empty() && object.GetComponent<Image>() != nullptr && object.GetComponent<Button>() == nullptr;
+}
+
 }  // namespace
 
 namespace {
@@ -204,6 +249,85 @@ UiRenderer::~UiRenderer() {
     if (fontTexture_ != 0) {
         glDeleteTextures(1, &fontTexture_);
     }
+}
+
+void UiRenderer::TrackFades(const Scene& scene) {
+    const double now = scene.engine().time().realtimeSinceStartup;
+    now_ = now;
+    if (!tracking_ || scene.engine().sceneGeneration() != generation_) {
+        fades_.clear();
+        generation_ = scene.engine().sceneGeneration();
+        sceneStart_ = now;
+        tracking_ = true;
+        outgoing_ = std::move(lastFrame_);  // what the old scene last showed, to fade out
+    }
+    for (const auto& object : scene.objects()) {
+        if (!IsFadingPanel(*object)) {
+            continue;
+        }
+        auto [it, added] = fades_.try_emplace(object.get(), Fade{object->activeSelf(), -1.0e9});
+        if (!added && it->second.shown != object->activeSelf()) {
+            it->second.shown = object->activeSelf();
+            it->second.changedAt = now;
+        }
+    }
+}
+
+float UiRenderer::OpacityOf(const GameObject& object) const {
+    float opacity = 1.0f;
+    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+        const auto it = fades_.find(o);
+        if (it == fades_.end()) {
+            if (!o->activeSelf()) {
+                return 0.0f;
+            }
+            continue;
+        }
+        const auto t = static_cast<float>((now_ - it->second.changedAt) / kPanelFadeSeconds);
+        opacity *= it->second.shown ? std::clamp(t, 0.0f, 1.0f) : std::clamp(1.0f - t, 0.0f, 1.0f);
+        if (opacity <= 0.0f) {
+            return 0.0f;
+        }
+    }
+    return opacity;
+}
+
+void UiRenderer::DrawListDeleter::operator()(ImDrawList* list) const { IM_DELETE(list); }
+
+void UiRenderer::ReplayFading(const DrawListCopy& list, float opacity) const {
+    if (!list || opacity <= 0.0f) {
+        return;
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const auto fade = [opacity](ImU32 col) {
+        const auto a = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFFu) * opacity;
+        return (col & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a + 0.5f) << IM_COL32_A_SHIFT);
+    };
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) {
+            continue;
+        }
+        dl->PushClipRect(ImVec2(cmd.ClipRect.x, cmd.ClipRect.y), ImVec2(cmd.ClipRect.z, cmd.ClipRect.w), false);
+        dl->PushTextureID(cmd.TextureId);
+        // Vertex by vertex, in chunks a 16-bit index can reach: the copy's own indices and
+        // offsets do not carry over into this frame's list.
+        constexpr unsigned int kChunk = 30000;  // whole triangles
+        for (unsigned int done = 0; done < cmd.ElemCount; done += kChunk) {
+            const unsigned int count = std::min(kChunk, cmd.ElemCount - done);
+            dl->PrimReserve(static_cast<int>(count), static_cast<int>(count));
+            for (unsigned int i = 0; i < count; ++i) {
+                const ImDrawIdx index = list->IdxBuffer[static_cast<int>(cmd.IdxOffset + done + i)];
+                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + index)];
+                dl->PrimVtx(v.pos, v.uv, fade(v.col));
+            }
+        }
+        dl->PopTextureID();
+        dl->PopClipRect();
+    }
+}
+
+float UiRenderer::SceneFade() const {
+    return std::clamp(1.0f - static_cast<float>((now_ - sceneStart_) / kSceneFadeSeconds), 0.0f, 1.0f);
 }
 
 bool UiRenderer::LoadFonts() {
@@ -331,7 +455,7 @@ void UiRenderer::DrawText(const GameObject& object, const ScreenLayout& layout, 
     }
 }
 
-void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout) {
+void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live) {
     const GameObject& object = *scene.objects()[index];
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const Box b = BoxOf(object.rect, layout);
@@ -371,6 +495,9 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
                 case ImageShape::Circle:
                     dl->AddCircleFilled(b.Center(), std::min(b.Width(), b.Height()) * 0.5f, ToImU32(colour), 40);
                     break;
+                case ImageShape::Ring:
+                    DrawRing(dl, b, *image, colour, layout.scale);
+                    break;
                 }
             }
         }
@@ -378,8 +505,9 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
 
     DrawText(object, layout, dim);
 
-    if (Slider* slider = object.GetComponent<Slider>(); slider != nullptr && slider->enabled && hasArea) {
+    if (Slider* slider = object.GetComponent<Slider>(); slider != nullptr && slider->enabled && hasArea && live) {
         const bool covered = CoveredLater(scene, index);
+        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, gOpacity);
         ImGui::PushID(slider);
         ImGui::BeginDisabled(covered);
         ImFont* font = FontFor(16.0f, false);
@@ -405,15 +533,20 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
         ImGui::PopFont();
         ImGui::EndDisabled();
         ImGui::PopID();
+        ImGui::PopStyleVar();
     }
 
-    if (ColorPicker* picker = object.GetComponent<ColorPicker>(); picker != nullptr && picker->enabled && hasArea) {
+    if (ColorPicker* picker = object.GetComponent<ColorPicker>(); picker != nullptr && picker->enabled && hasArea && live) {
         const bool covered = CoveredLater(scene, index);
+        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, gOpacity);
         ImGui::PushID(picker);
         ImGui::BeginDisabled(covered);
+        // The wheel in the top square of the control; what lies below is the control's own (the
+        // preview of the picked colour).
         const float side = std::min(b.Width(), b.Height());
-        ImGui::SetCursorScreenPos(ImVec2(b.Center().x - side * 0.5f, b.Center().y - side * 0.5f));
-        ImGui::SetNextItemWidth(side);
+        const float pad = std::max(0.0f, std::min(side * 0.04f, (b.Height() - side) * 0.5f));
+        ImGui::SetCursorScreenPos(ImVec2(b.Center().x - side * 0.5f + pad, b.min.y + pad));
+        ImGui::SetNextItemWidth(side - 2.0f * pad);
         float rgba[4] = {picker->color.r, picker->color.g, picker->color.b, picker->color.a};
         constexpr ImGuiColorEditFlags kFlags = ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoLabel |
                                                ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoAlpha |
@@ -423,6 +556,7 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
         }
         ImGui::EndDisabled();
         ImGui::PopID();
+        ImGui::PopStyleVar();
     }
 
     if (const Outline* outline = object.GetComponent<Outline>(); outline != nullptr && outline->enabled && hasArea) {
@@ -457,11 +591,38 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     const Vec2 topLeft = layout.ToWindow({0.0f, 0.0f});
     const Vec2 bottomRight = layout.ToWindow({kScreenWidth, kScreenHeight});
     ImGui::PushClipRect(ToIm(topLeft), ToIm(bottomRight), false);
+    TrackFades(scene);
+    const float outgoing = outgoing_ ? SceneFade() : 0.0f;
+    if (outgoing <= 0.0f) {
+        outgoing_.reset();
+    }
     const auto& objects = scene.objects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->activeInHierarchy()) {
-            DrawObject(scene, i, layout);
+        const GameObject& object = *objects[i];
+        gOpacity = OpacityOf(object) * (1.0f - outgoing);
+        if (gOpacity <= 0.0f) {
+            continue;
         }
+        // A scrolled part shows only inside its view.
+        const ScrollView* view = EnclosingScrollView(object);
+        if (view != nullptr) {
+            const Box clip = BoxOf(view->viewport, layout);
+            ImGui::PushClipRect(clip.min, clip.max, true);
+        }
+        DrawObject(scene, i, layout, object.activeInHierarchy());
+        if (view != nullptr) {
+            ImGui::PopClipRect();
+        }
+    }
+    gOpacity = 1.0f;
+    // This frame's drawing is what a scene change would fade out; the old scene's goes on top.
+    lastFrame_.reset(ImGui::GetWindowDrawList()->CloneOutput());
+    if (outgoing > 0.0f) {
+        ReplayFading(outgoing_, outgoing);
+    } else if (const float veil = SceneFade(); veil > 0.0f && generation_ <= 1) {
+        // The first scene has nothing before it to cross-fade from: it comes up out of the dark.
+        ImGui::GetWindowDrawList()->AddRectFilled(ToIm(topLeft), ToIm(bottomRight),
+                                                  ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}));
     }
     ImGui::PopClipRect();
     pointerOnControl_ = !blocked && (ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive());

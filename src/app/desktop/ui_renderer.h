@@ -3,8 +3,14 @@
 // images (colour, shape, the game's pictures drawn as shapes), buttons (filled, round, or not
 // drawn at all for the decoys; greyed out when not interactable), text labels, outlines, and the
 // two controls that ImGui itself runs: the sliders (moving one calls Slider::SetValue) and the
-// colour picker (a change calls ColorPicker::Pick). It also draws the rewarded video over
-// everything while one shows.
+// colour picker (a change calls ColorPicker::Pick), the countdown rings (ImageShape::Ring, an arc
+// from twelve o'clock clockwise whose length is the image's fillAmount) and the contents of scroll
+// views, clipped to their viewports. A panel (an object with a background and content, not a
+// button) fades in and out over 0.15 s of real time when it is shown or hidden. A scene change
+// cross-fades over 0.3 s: the last frame's UI of the old scene (kept as ImGui drawing data) fades
+// out over the new scene's, which fades in; both scenes show the same room beneath, so the room
+// itself stays. The very first scene comes up out of the dark. It also draws the rewarded video
+// over everything while one shows.
 //
 // Taps on buttons are not handled here: the window routes them (input_routing.h) unless the
 // pointer is on one of ImGui's controls (PointerOnControl()).
@@ -12,6 +18,9 @@
 // Who calls it: the desktop loop, between ImGui::NewFrame() and ImGui::Render(), after the room.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "app/desktop/rewarded_video.h"
@@ -19,6 +28,7 @@
 #include "engine/scene.h"
 
 struct ImFont;
+struct ImDrawList;
 
 namespace qr::desktop {
 
@@ -60,7 +70,33 @@ private:
         float pixels = 0.0f;
     };
     [[nodiscard]] ImFont* FontFor(float pixels, bool bold) const;
-    void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout);
+    // `live`: shown in the scene (not a hidden panel fading out), so its controls may react.
+    void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live);
+    // Notes which panels were shown or hidden since the last frame drawn.
+    void TrackFades(const Scene& scene);
+    // 0..1: how much of `object` shows, its panels' fades included; 0 for what is hidden.
+    [[nodiscard]] float OpacityOf(const GameObject& object) const;
+    // 1 just after a scene change, down to 0.
+    [[nodiscard]] float SceneFade() const;
+
+    struct Fade {
+        bool shown = false;
+        double changedAt = 0.0;  // real time of the last change
+    };
+    // The UI drawing of the last frame, and of the old scene's last frame while it fades out.
+    struct DrawListDeleter {
+        void operator()(ImDrawList* list) const;
+    };
+    using DrawListCopy = std::unique_ptr<ImDrawList, DrawListDeleter>;
+    void ReplayFading(const DrawListCopy& list, float opacity) const;
+    DrawListCopy lastFrame_;
+    DrawListCopy outgoing_;
+
+    std::map<const GameObject*, Fade> fades_;
+    std::uint64_t generation_ = 0;
+    bool tracking_ = false;
+    double now_ = 0.0;
+    double sceneStart_ = 0.0;
     void DrawText(const GameObject& object, const ScreenLayout& layout, float dim);
     void UploadAtlas();
 

@@ -96,7 +96,7 @@ private:
 
     // One line per level, with the coins as the end panel shows them.
     void ReportLevel(const Scene& scene, EndReason reason) {
-        const int coins = players::LabelNumber(scene, "CoinsText").value_or(0);
+        const int coins = players::LabelNumber(scene, objects::kEndCoins).value_or(0);
         ++levelsDone_;
         totalCoins_ += coins;
         out_ << "level " << levelsDone_ << ": coins " << coins << ", best " << record_.bestScore << ", ended by "

@@ -105,7 +105,7 @@ void MenuVisitor::Step(const Scene& scene) {
 
 int MenuVisitor::Purse(const Scene& scene) const {
     // The shop's label is refreshed by every press in the shop; until then the menu's is right.
-    return LabelNumber(scene, visit_.shopPressed ? "ShopCoins" : "Coins").value_or(0);
+    return LabelNumber(scene, visit_.shopPressed ? objects::kShopCoins : objects::kMenuCoins).value_or(0);
 }
 
 void MenuVisitor::ShopPress(Button& button) {

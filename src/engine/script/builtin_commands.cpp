@@ -150,6 +150,31 @@ BoundLine ParsePick(const ScriptLine& line) {
     });
 }
 
+BoundLine ParseScroll(const ScriptLine& line) {
+    double value = 0.0;
+    if (line.words.size() != 2 || !ParseNumber(line.words[1], value)) {
+        return BoundLine::Error("scroll takes a number of pixels");
+    }
+    return BoundLine::Run([dy = static_cast<float>(value)](ScriptRun& run) {
+        // The topmost shown one: what a player's wheel or drag over it would move.
+        Scene* scene = CurrentScene(run);
+        ScrollView* view = nullptr;
+        if (scene != nullptr) {
+            for (ScrollView* candidate : scene->FindComponents<ScrollView>()) {
+                if (candidate->enabled && candidate->gameObject().activeInHierarchy()) {
+                    view = candidate;
+                }
+            }
+        }
+        if (view == nullptr) {
+            run.err() << "script: not pressable: scroll (nothing scrolls here)" << std::endl;
+            return CommandResult::Ok();
+        }
+        view->ScrollBy(dy);
+        return CommandResult::Ok();
+    });
+}
+
 BoundLine ParseNetwork(const ScriptLine& line) {
     NetworkReachability network = NetworkReachability::ReachableViaLocalAreaNetwork;
     if (line.words.size() != 2 || !ParseReachability(line.words[1], network)) {
@@ -242,6 +267,8 @@ const std::vector<ScriptCommandSpec>& BuiltinCommands() {
         {"press", "press OPERATION [ARG]    tap the topmost button bound to OPERATION [ARG]", ParsePress},
         {"slider", "slider NAME VALUE        move the slider on the object NAME to VALUE", ParseSlider},
         {"pick", "pick R G B A             pick that colour (0..1 each) in the colour picker", ParsePick},
+        {"scroll", "scroll DY                scroll the shown scrolling area (the shop) by DY pixels, down if positive",
+         ParseScroll},
         {"network", "network none|mobile|local  what reachability reports from now on", ParseNetwork},
         {"ad",
          "ad next-load ok|fail MESSAGE  what the next rewarded-video load does\n"

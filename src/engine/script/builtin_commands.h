@@ -1,4 +1,5 @@
-// The script commands every host has: frames, wait, press, slider, pick, network, ad, scene, quit.
+// The script commands every host has: frames, wait, press, slider, pick, scroll,
+// network, ad, scene, quit.
 // Each is one entry of the runner's command table, with the usage line --help shows. The runner
 // (script_runner.cpp) registers them, in this order, before any command a host adds.
 #pragma once

@@ -6,7 +6,9 @@
 //   screenshot: FILE
 // and checks every screenshot against the probes printed since the one before it:
 //   - the picture is not blank (many colours, real contrast);
-//   - a response button that is shown is drawn in its colour at its projected place;
+//   - a response button that is shown is drawn in its colour at its projected place, and the ring
+//     round it shows the time left as an arc from twelve o'clock clockwise; when the same button
+//     is probed in two pictures, the later arc is shorter;
 //   - a room material covers a good part of the picture in its colour, and after a colour was
 //     bought and selected the new colour shows where it did not before.
 // Besides, every line given with --expect must appear in the output as it stands, and with
@@ -169,6 +171,30 @@ void CheckSame(const std::string& file, const Picture& p, const std::string& oth
     }
 }
 
+// The countdown ring round a response button, as the level draws it: this colour, centred on the
+// button, at this radius on the 540-wide screen.
+constexpr Rgb kRingColour{255, 199, 38};
+constexpr double kRingRadius = 51.5;
+
+// The share of the ring's turn drawn in its colour: sampled every degree along its middle.
+double RingDrawn(const Picture& p, const ButtonProbe& probe) {
+    const double scale = static_cast<double>(p.width) / 540.0;
+    int drawn = 0;
+    for (int degree = 0; degree < 360; ++degree) {
+        const double a = degree * 3.14159265358979 / 180.0;
+        const int x = probe.x + static_cast<int>(std::lround(std::sin(a) * kRingRadius * scale));
+        const int y = probe.y - static_cast<int>(std::lround(std::cos(a) * kRingRadius * scale));
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+            continue;
+        }
+        const Rgb c = p.At(x, y);
+        if (std::abs(c.r - kRingColour.r) < 40 && std::abs(c.g - kRingColour.g) < 40 && std::abs(c.b - kRingColour.b) < 60) {
+            ++drawn;
+        }
+    }
+    return drawn / 360.0;
+}
+
 // The share of the picture drawn in the material's colour under the room's light: the same hue
 // and saturation (chromaticity), any brightness from shade to highlight.
 double Coverage(const Picture& p, Rgb colour) {
@@ -257,6 +283,9 @@ int main(int argc, char** argv) {
         double coverage = 0.0;
     };
     std::map<std::string, Seen> lastSeen;
+    // Per response button: the share of its ring last drawn, and in which picture.
+    std::map<std::string, std::pair<double, std::string>> lastRing;
+    int ringsFallen = 0;
 
     std::string line;
     while (std::getline(in, line)) {
@@ -294,6 +323,22 @@ int main(int argc, char** argv) {
                 if (b.shown) {
                     CheckButton(file, picture, b);
                     ++buttonsChecked;
+                    const double ring = RingDrawn(picture, b);
+                    std::cout << file << ": the ring of " << b.binding << " is " << ring * 100.0 << "% drawn\n";
+                    if (ring <= 0.02 || ring > 0.99) {
+                        Fail(file + ": the ring of " + b.binding + " is " + std::to_string(ring * 100.0) +
+                             "% drawn; a waiting object's ring shows a part of its turn");
+                    }
+                    if (auto it = lastRing.find(b.binding); it != lastRing.end()) {
+                        if (ring < it->second.first - 0.05) {
+                            ++ringsFallen;
+                        } else {
+                            Fail(file + ": the ring of " + b.binding + " is " + std::to_string(ring * 100.0) + "% drawn, " +
+                                 std::to_string(it->second.first * 100.0) + "% in " + it->second.second +
+                                 ": it must shorten while the object waits");
+                        }
+                    }
+                    lastRing[b.binding] = {ring, file};
                 }
             }
             for (const MaterialProbe& m : materials) {
@@ -333,6 +378,9 @@ int main(int argc, char** argv) {
     }
     if (buttonsChecked == 0) {
         Fail("no shown response button was probed before a screenshot");
+    }
+    if (ringsFallen == 0) {
+        Fail("no response button's ring was seen shortening");
     }
     if (materialsChecked == 0 || colourChanges == 0) {
         Fail("no room material was seen changing colour");

@@ -1,0 +1,77 @@
+// What the level shows and plays back to the player without changing the game: the ring of time
+// left round each shown response button, the hearts of the lives left, and the boss's grumble at a
+// decoy tap.
+#include "level/level_hud.h"
+#include "level_fixture.h"
+
+namespace qr::test {
+namespace {
+
+class LevelHudTest : public LevelTest {
+protected:
+    [[nodiscard]] LevelHud& hud() const { return *Must(h.scene().FindComponent<LevelHud>()); }
+    [[nodiscard]] float ring(int index) const { return hud().rings[static_cast<std::size_t>(index)]->fillAmount; }
+    [[nodiscard]] int fullHearts() const {
+        int n = 0;
+        for (const Image* heart : hud().hearts) {
+            n += heart->color == hud().heartColor ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(LevelHudTest, RingEmptiesWithTheObjectsTimeAndFillsAgainAfterAnAnswer) {
+    StartLevelPicking({3, 3});
+    h.Frames(kFirstWaitFrames + 1);
+    ASSERT_TRUE(shown(3));
+    // Every ring belongs to its own button and is shown with it.
+    EXPECT_EQ(hud().rings[3]->gameObject().parent(), &main().buttons[3]->gameObject());
+    EXPECT_TRUE(hud().rings[3]->gameObject().activeInHierarchy());
+    const float start = ring(3);
+    EXPECT_GT(start, 0.95f);
+    h.Frames(90);  // half of the 3 s
+    EXPECT_NEAR(ring(3), timer(3).timeLeftToClick / 3.0f, 1.0e-6f);
+    EXPECT_NEAR(ring(3), 0.5f, 0.03f);
+    // A paused level holds the ring where it is.
+    h.Press("PauseGame", "true");
+    const float held = ring(3);
+    h.Frames(60);
+    EXPECT_FLOAT_EQ(ring(3), held);
+    h.Press("PauseGame", "false");
+    Respond(3);
+    h.Frames(1);
+    EXPECT_FLOAT_EQ(ring(3), 1.0f);  // full again by the time the button next shows
+}
+
+TEST_F(LevelHudTest, HeartsShowTheLivesLeftAndTheBossGrumblesAtEachDecoy) {
+    StartLevel();
+    h.Frames(1);
+    EXPECT_EQ(fullHearts(), 3);
+    const AudioSource& voice = *main().BossVoice;
+    h.Press("fakeButClick", "0");
+    h.Frames(1);
+    EXPECT_EQ(main().livesLeft, 2);
+    EXPECT_EQ(fullHearts(), 2);
+    EXPECT_EQ(voice.oneShotCount(), 1);
+    EXPECT_EQ(voice.lastOneShotClip(), clips::kWrong);
+    h.Press("fakeButClick", "1");
+    h.Frames(1);
+    EXPECT_EQ(fullHearts(), 1);
+    h.Press("fakeButClick", "2");  // the third: the level ends, with livesLeft still 1
+    h.Frames(1);
+    EXPECT_EQ(main().livesLeft, 1);
+    EXPECT_EQ(fullHearts(), 0);
+}
+
+TEST_F(LevelHudTest, ADecoyOnADisturbedObjectIsSilentAndCostsNoHeart) {
+    StartLevelPicking({4});
+    h.Frames(kFirstWaitFrames + 1);
+    ASSERT_TRUE(timer(4).needToTick);
+    h.Press("fakeButClick", "4");
+    h.Frames(1);
+    EXPECT_EQ(fullHearts(), 3);
+    EXPECT_EQ(main().BossVoice->oneShotCount(), 0);
+}
+
+}  // namespace
+}  // namespace qr::test

@@ -1,0 +1,536 @@
+/* A test-only shim, loaded into the game with LD_PRELOAD by the save fault tests
+ * (tests/state/save_fault_injection_test.cpp). It watches the calls that decide whether a save
+ * survives, on the three things that matter for it: the temporary files beside the save file
+ * (any name that starts with "<save>.tmp"), the save file itself and its directory. It writes a
+ * trace of them, and it can make one of them fail.
+ *
+ *   QR_FAULT_SAVE   the save file's path; nothing is watched without it.
+ *   QR_FAULT_TRACE  a directory (outside the data folder) for "trace", one line per call:
+ *                     <op> <kind> <inode> ok|fail [<snapshot>]
+ *                     rename <from kind> <from inode> <to kind> ok|fail [<snapshot>]
+ *                   op is write, fsync (fdatasync counts as one), close; kind is temp, save or dir
+ *                   (fsync of the directory is "fsync dir 0"). A successful fsync of a file also
+ *                   copies what the file holds at that moment to "snap-<n>", the bytes that would
+ *                   be on the disk after a power cut from then on; a rename of a temporary
+ *                   file copies what it puts in place, durable or not.
+ *   QR_FAULT_FAIL   one of write, fsync, close, rename, dirsync, aside: the first such call fails
+ *                   (write, fsync, close on a temporary file; rename of a temporary file; fsync
+ *                   of the directory), or, for aside, every rename that would move the save file
+ *                   away. A failed
+ *                   write, fsync or rename is not carried out; a failed close still closes.
+ *   QR_FAULT_ERRNO  the error the failed call reports (default EIO).
+ *   QR_FAULT_SHORT_WRITES=1  every write to a temporary file takes at most half of its bytes, as
+ *                   a disk close to full or a signal can make it do.
+ *
+ * Files are told apart by what /proc/self/fd says an open descriptor is, so the shim needs no
+ * knowledge of how the game opens them. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+enum Kind { kOther, kTemp, kSave, kDir };
+static const char* const kKindNames[] = {"other", "temp", "save", "dir"};
+
+typedef ssize_t (*WriteFn)(int, const void*, size_t);
+typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
+typedef ssize_t (*WritevFn)(int, const struct iovec*, int);
+typedef int (*FdFn)(int);
+typedef int (*RenameFn)(const char*, const char*);
+typedef int (*RenameatFn)(int, const char*, int, const char*);
+typedef int (*Renameat2Fn)(int, const char*, int, const char*, unsigned int);
+
+static int gReady;  /* 1: watching, -1: nothing to watch */
+static char gSave[PATH_MAX];
+static char gDir[PATH_MAX];
+static char gTempPrefix[PATH_MAX + 8];
+static char gTrace[PATH_MAX];
+static char gFail[16];
+static int gFailErrno = EIO;
+static int gFailed;
+static int gShortWrites;
+static int gTraceFd = -1;
+static unsigned gSnapshots;
+static __thread int gInside;
+
+/* ISO C has no cast from an object pointer to a function pointer; copying the bits is what POSIX
+ * promises works for dlsym. */
+#define REAL(type, name)                                   \
+    static type real = NULL;                               \
+    if (real == NULL) {                                    \
+        void* symbol = dlsym(RTLD_NEXT, name);             \
+        memcpy(&real, &symbol, sizeof real);               \
+    }
+
+static ssize_t RealWrite(int fd, const void* data, size_t size) {
+    REAL(WriteFn, "write");
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(fd, data, size);
+}
+
+static int RealClose(int fd) {
+    REAL(FdFn, "close");
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(fd);
+}
+
+static void CopyString(char* to, size_t size, const char* from) {
+    const size_t n = strlen(from);
+    if (n >= size) {
+        to[0] = '\0';
+        return;
+    }
+    memcpy(to, from, n + 1);
+}
+
+/* dir/name with the directory resolved (symbolic links, "..", a relative start); the name itself
+ * is left alone, so a path that does not exist yet resolves too. */
+static int Resolve(int dirfd, const char* path, char* out, size_t size) {
+    char whole[PATH_MAX * 2];
+    if (path[0] == '/') {
+        CopyString(whole, sizeof whole, path);
+    } else {
+        char base[PATH_MAX];
+        if (dirfd == AT_FDCWD) {
+            if (getcwd(base, sizeof base) == NULL) {
+                return -1;
+            }
+        } else {
+            char link[64];
+            snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+            const ssize_t n = readlink(link, base, sizeof base - 1);
+            if (n < 0) {
+                return -1;
+            }
+            base[n] = '\0';
+        }
+        snprintf(whole, sizeof whole, "%s/%s", base, path);
+    }
+    char* slash = strrchr(whole, '/');
+    if (slash == NULL) {
+        return -1;
+    }
+    const char* name = slash + 1;
+    char dir[PATH_MAX];
+    if (slash == whole) {
+        CopyString(dir, sizeof dir, "/");
+    } else {
+        *slash = '\0';
+        if (realpath(whole, dir) == NULL) {
+            return -1;
+        }
+    }
+    if (snprintf(out, size, "%s/%s", strcmp(dir, "/") == 0 ? "" : dir, name) >= (int)size) {
+        return -1;
+    }
+    return 0;
+}
+
+static int Ready(void) {
+    if (gReady != 0) {
+        return gReady > 0;
+    }
+    gReady = -1;
+    const char* save = getenv("QR_FAULT_SAVE");
+    const char* trace = getenv("QR_FAULT_TRACE");
+    if (save == NULL || save[0] == '\0' || trace == NULL || trace[0] == '\0') {
+        return 0;
+    }
+    if (Resolve(AT_FDCWD, save, gSave, sizeof gSave) != 0) {
+        return 0;
+    }
+    CopyString(gDir, sizeof gDir, gSave);
+    char* slash = strrchr(gDir, '/');
+    if (slash == NULL) {
+        return 0;
+    }
+    if (slash == gDir) {
+        slash[1] = '\0';
+    } else {
+        *slash = '\0';
+    }
+    snprintf(gTempPrefix, sizeof gTempPrefix, "%s.tmp", gSave);
+    CopyString(gTrace, sizeof gTrace, trace);
+    const char* fail = getenv("QR_FAULT_FAIL");
+    CopyString(gFail, sizeof gFail, fail != NULL ? fail : "");
+    const char* error = getenv("QR_FAULT_ERRNO");
+    if (error != NULL && atoi(error) > 0) {
+        gFailErrno = atoi(error);
+    }
+    const char* shortWrites = getenv("QR_FAULT_SHORT_WRITES");
+    gShortWrites = shortWrites != NULL && strcmp(shortWrites, "1") == 0;
+    char file[PATH_MAX + 16];
+    snprintf(file, sizeof file, "%s/trace", gTrace);
+    gTraceFd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (gTraceFd < 0) {
+        return 0;
+    }
+    gReady = 1;
+    return 1;
+}
+
+static enum Kind KindOfPath(const char* path) {
+    if (strcmp(path, gSave) == 0) {
+        return kSave;
+    }
+    if (strcmp(path, gDir) == 0) {
+        return kDir;
+    }
+    if (strncmp(path, gTempPrefix, strlen(gTempPrefix)) == 0) {
+        return kTemp;
+    }
+    return kOther;
+}
+
+static enum Kind KindOfFd(int fd, unsigned long* inode) {
+    char link[64];
+    char path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0) {
+        return kOther;
+    }
+    path[n] = '\0';
+    /* A file removed while open reads as "<path> (deleted)"; only a temporary file is. */
+    const enum Kind kind = KindOfPath(path);
+    if (kind != kOther && inode != NULL) {
+        struct stat st;
+        *inode = fstat(fd, &st) == 0 ? (unsigned long)st.st_ino : 0;
+    }
+    return kind;
+}
+
+static void Trace(const char* line) {
+    if (gTraceFd >= 0) {
+        (void)RealWrite(gTraceFd, line, strlen(line));
+    }
+}
+
+static int ShouldFail(const char* what) {
+    if (strcmp(gFail, what) != 0) {
+        return 0;
+    }
+    /* A save file that cannot be moved aside stays so for the whole run, as in a folder that
+     * refuses it; the other faults strike once. */
+    if (strcmp(what, "aside") == 0) {
+        return 1;
+    }
+    if (gFailed) {
+        return 0;
+    }
+    gFailed = 1;
+    return 1;
+}
+
+/* What the file at `path` holds now, copied to snap-<n> in the trace directory; its name, or ""
+ * if it could not be copied. */
+static void Snapshot(const char* path, char* name, size_t size) {
+    name[0] = '\0';
+    const int in = open(path, O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return;
+    }
+    char file[PATH_MAX + 32];
+    snprintf(name, size, "snap-%u", ++gSnapshots);
+    snprintf(file, sizeof file, "%s/%s", gTrace, name);
+    const int out = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        RealClose(in);
+        name[0] = '\0';
+        return;
+    }
+    char buffer[16384];
+    ssize_t n;
+    while ((n = read(in, buffer, sizeof buffer)) > 0) {
+        const char* at = buffer;
+        while (n > 0) {
+            const ssize_t w = RealWrite(out, at, (size_t)n);
+            if (w <= 0) {
+                break;
+            }
+            at += w;
+            n -= w;
+        }
+    }
+    RealClose(in);
+    RealClose(out);
+}
+
+/* The same for an open descriptor (even a write-only one: /proc opens the file afresh). */
+static void SnapshotFd(int fd, char* name, size_t size) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    Snapshot(link, name, size);
+}
+
+/* ---- write and its relatives */
+
+static size_t Shorten(enum Kind kind, size_t size) {
+    return gShortWrites && kind == kTemp && size > 1 ? size / 2 : size;
+}
+
+static int BeforeWrite(int fd, enum Kind* kind, unsigned long* inode) {
+    *kind = kOther;
+    if (gInside || !Ready()) {
+        return 0;
+    }
+    *kind = KindOfFd(fd, inode);
+    if (*kind == kTemp && ShouldFail("write")) {
+        char line[128];
+        snprintf(line, sizeof line, "write temp %lu fail\n", *inode);
+        Trace(line);
+        errno = gFailErrno;
+        return -1;
+    }
+    return 0;
+}
+
+static void AfterWrite(enum Kind kind, unsigned long inode, ssize_t result) {
+    if (kind == kOther) {
+        return;
+    }
+    char line[128];
+    snprintf(line, sizeof line, "write %s %lu %s\n", kKindNames[kind], inode, result >= 0 ? "ok" : "fail");
+    Trace(line);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    enum Kind kind;
+    unsigned long inode = 0;
+    if (BeforeWrite(fd, &kind, &inode) != 0) {
+        return -1;
+    }
+    const ssize_t result = RealWrite(fd, data, Shorten(kind, size));
+    const int saved = errno;
+    AfterWrite(kind, inode, result);
+    errno = saved;
+    return result;
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+    REAL(PwriteFn, "pwrite");
+    enum Kind kind;
+    unsigned long inode = 0;
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (BeforeWrite(fd, &kind, &inode) != 0) {
+        return -1;
+    }
+    const ssize_t result = real(fd, data, Shorten(kind, size), offset);
+    const int saved = errno;
+    AfterWrite(kind, inode, result);
+    errno = saved;
+    return result;
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) { return pwrite(fd, data, size, offset); }
+
+ssize_t writev(int fd, const struct iovec* parts, int count) {
+    REAL(WritevFn, "writev");
+    enum Kind kind;
+    unsigned long inode = 0;
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (BeforeWrite(fd, &kind, &inode) != 0) {
+        return -1;
+    }
+    /* A short writev takes the first part only (or half of it). */
+    ssize_t result;
+    if (gShortWrites && kind == kTemp && count > 0) {
+        result = RealWrite(fd, parts[0].iov_base, Shorten(kind, parts[0].iov_len));
+    } else {
+        result = real(fd, parts, count);
+    }
+    const int saved = errno;
+    AfterWrite(kind, inode, result);
+    errno = saved;
+    return result;
+}
+
+/* ---- fsync, fdatasync */
+
+static int Sync(int fd, const char* name) {
+    REAL(FdFn, name);
+    FdFn sync = real;
+    if (sync == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (gInside || !Ready()) {
+        return sync(fd);
+    }
+    unsigned long inode = 0;
+    const enum Kind kind = KindOfFd(fd, &inode);
+    if (kind == kOther) {
+        return sync(fd);
+    }
+    char line[256];
+    if ((kind == kTemp && ShouldFail("fsync")) || (kind == kDir && ShouldFail("dirsync"))) {
+        snprintf(line, sizeof line, "fsync %s %lu fail\n", kKindNames[kind], kind == kDir ? 0UL : inode);
+        Trace(line);
+        errno = gFailErrno;
+        return -1;
+    }
+    const int result = sync(fd);
+    const int saved = errno;
+    gInside = 1;
+    if (kind == kDir) {
+        snprintf(line, sizeof line, "fsync dir 0 %s\n", result == 0 ? "ok" : "fail");
+    } else {
+        char snap[64] = "";
+        if (result == 0) {
+            SnapshotFd(fd, snap, sizeof snap);
+        }
+        snprintf(line, sizeof line, "fsync %s %lu %s %s\n", kKindNames[kind], inode, result == 0 ? "ok" : "fail", snap);
+    }
+    Trace(line);
+    gInside = 0;
+    errno = saved;
+    return result;
+}
+
+int fsync(int fd) { return Sync(fd, "fsync"); }
+int fdatasync(int fd) { return Sync(fd, "fdatasync"); }
+
+/* ---- close */
+
+int close(int fd) {
+    if (gInside || !Ready()) {
+        return RealClose(fd);
+    }
+    unsigned long inode = 0;
+    const enum Kind kind = KindOfFd(fd, &inode);
+    /* Reads of the save file open and close it too; only the temporary file's close is traced. */
+    if (kind != kTemp) {
+        return RealClose(fd);
+    }
+    int result = RealClose(fd);
+    int saved = errno;
+    if (result == 0 && ShouldFail("close")) {
+        result = -1;
+        saved = gFailErrno;
+    }
+    char line[128];
+    snprintf(line, sizeof line, "close temp %lu %s\n", inode, result == 0 ? "ok" : "fail");
+    Trace(line);
+    errno = saved;
+    return result;
+}
+
+/* ---- rename and its relatives */
+
+static int Renamed(int fromDir, const char* from, int toDir, const char* to, int (*doRename)(void*), void* call) {
+    if (gInside || !Ready() || from == NULL || to == NULL) {
+        return doRename(call);
+    }
+    char fromPath[PATH_MAX * 2];
+    char toPath[PATH_MAX * 2];
+    enum Kind fromKind = kOther;
+    enum Kind toKind = kOther;
+    if (Resolve(fromDir, from, fromPath, sizeof fromPath) == 0) {
+        fromKind = KindOfPath(fromPath);
+    }
+    if (Resolve(toDir, to, toPath, sizeof toPath) == 0) {
+        toKind = KindOfPath(toPath);
+    }
+    if (fromKind == kOther && toKind == kOther) {
+        return doRename(call);
+    }
+    unsigned long inode = 0;
+    struct stat st;
+    if (fromKind != kOther && lstat(fromPath, &st) == 0) {
+        inode = (unsigned long)st.st_ino;
+    }
+    int result;
+    int saved;
+    char snap[64] = "";
+    if ((fromKind == kTemp && ShouldFail("rename")) || (fromKind == kSave && ShouldFail("aside"))) {
+        result = -1;
+        saved = gFailErrno;
+    } else {
+        /* What the game meant to put in place, durable or not: the power-cut model compares the
+         * durable bytes with it. */
+        if (fromKind == kTemp) {
+            gInside = 1;
+            Snapshot(fromPath, snap, sizeof snap);
+            gInside = 0;
+        }
+        result = doRename(call);
+        saved = errno;
+    }
+    char line[256];
+    snprintf(line, sizeof line, "rename %s %lu %s %s %s\n", kKindNames[fromKind], inode, kKindNames[toKind],
+             result == 0 ? "ok" : "fail", result == 0 ? snap : "");
+    Trace(line);
+    errno = saved;
+    return result;
+}
+
+struct RenameCall {
+    int fromDir;
+    const char* from;
+    int toDir;
+    const char* to;
+    unsigned int flags;
+    int which; /* 0 rename, 1 renameat, 2 renameat2 */
+};
+
+static int DoRename(void* p) {
+    const struct RenameCall* c = p;
+    if (c->which == 0) {
+        REAL(RenameFn, "rename");
+        if (real == NULL) {
+            errno = ENOSYS;
+            return -1;
+        }
+        return real(c->from, c->to);
+    }
+    if (c->which == 1) {
+        REAL(RenameatFn, "renameat");
+        if (real == NULL) {
+            errno = ENOSYS;
+            return -1;
+        }
+        return real(c->fromDir, c->from, c->toDir, c->to);
+    }
+    REAL(Renameat2Fn, "renameat2");
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(c->fromDir, c->from, c->toDir, c->to, c->flags);
+}
+
+int rename(const char* from, const char* to) {
+    struct RenameCall c = {AT_FDCWD, from, AT_FDCWD, to, 0, 0};
+    return Renamed(AT_FDCWD, from, AT_FDCWD, to, DoRename, &c);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    struct RenameCall c = {fromDir, from, toDir, to, 0, 1};
+    return Renamed(fromDir, from, toDir, to, DoRename, &c);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    struct RenameCall c = {fromDir, from, toDir, to, flags, 2};
+    return Renamed(fromDir, from, toDir, to, DoRename, &c);
+}
