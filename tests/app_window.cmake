@@ -60,6 +60,16 @@ add_test(NAME AppWindow.CoinLabelsAndRing
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/coin_labels_session.cmake)
 set_tests_properties(AppWindow.CoinLabelsAndRing PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
 
+# The window at rest: a paused level presents nothing for 2 s, and a click during the rest shows in
+# the next frame.
+add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/idle.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_idle
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_idle.cmake)
+set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180)
+
 # With no display at all SDL would draw off screen: a player must get a clear word instead of a
 # window nobody can see, and a script that started the game must see it fail (exit status 1).
 add_test(NAME AppWindow.RefusesToPlayWithoutADisplay

@@ -4,7 +4,9 @@
 #      the prepared save (--write-save), so the shop has something to sell.
 #   2. The window plays session.script under xvfb-run (Xvfb on a free display number), with Mesa's
 #      software renderer and SDL's dummy sound driver; the script takes the screenshots.
-#   3. app_window_check looks at the screenshots and at what the session printed.
+#   3. The same session runs again with the room drawn live every frame (QR_ROOM_CACHE=off).
+#   4. app_window_check looks at the screenshots and at what the session printed, and holds each
+#      screenshot equal to its live twin.
 #
 # Inputs: QR_BINARY, QR_CHECKER, QR_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
@@ -21,6 +23,7 @@ file(MAKE_DIRECTORY ${work}/fresh ${work}/data ${work}/shots)
 # 1. The prepared save.
 include(${CMAKE_CURRENT_LIST_DIR}/prepared_save.cmake)
 qr_prepared_save(${work})
+file(COPY_FILE ${work}/data/progress.sav ${work}/prepared.sav)
 
 # 2. The window.
 set(ENV{SDL_AUDIODRIVER} dummy)
@@ -42,6 +45,22 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the window session failed (${rc}):\n${session_err}\n--- output:\n${session_log}")
 endif()
 message(STATUS "window session diagnostics:\n${session_err}")
+
+# The same session again, from the same save, with the room drawn live every frame instead of from
+# the picture the renderer keeps of its still parts: the screenshots must not tell them apart.
+file(MAKE_DIRECTORY ${work}/data-live ${work}/shots-live)
+file(COPY_FILE ${work}/prepared.sav ${work}/data-live/progress.sav)
+set(ENV{QR_ROOM_CACHE} off)
+execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                        ${QR_BINARY} --data-dir ${work}/data-live --seed 7 --network local --script ${QR_SCRIPT}
+                WORKING_DIRECTORY ${work}/shots-live
+                OUTPUT_FILE ${work}/session-live.log ERROR_FILE ${work}/session-live.err
+                RESULT_VARIABLE rc TIMEOUT 400)
+unset(ENV{QR_ROOM_CACHE})
+if(NOT rc EQUAL 0)
+  file(READ ${work}/session-live.err live_err)
+  message(FATAL_ERROR "the window session drawn live failed (${rc}):\n${live_err}")
+endif()
 
 # 3. The pictures, held to colours written here (the theme's green, the terracotta bought), and
 # the lines that say the level went as the script meant: the start's coin and one answer (2), the
@@ -66,6 +85,7 @@ execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
                         --expect "HandleRewardedAdOpening event received"
                         --expect "coins after ad 6"
                         --expect "HandleRewardedAdClosed event received"
+                        --same-as ${work}/shots-live
                 WORKING_DIRECTORY ${work}/shots
                 OUTPUT_VARIABLE check_out RESULT_VARIABLE rc)
 message("${check_out}")

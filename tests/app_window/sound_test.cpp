@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -181,14 +182,54 @@ TEST(SoundClips, EveryClipHasSoundWithinRange) {
     const ClipBank bank = SynthesizeAllClips();
     for (std::size_t i = 0; i < kClipCount; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_FALSE(bank[i].empty());
+        const std::vector<float> made = SynthesizeClip(static_cast<ClipId>(i));
+        ASSERT_TRUE(std::all_of(made.begin(), made.end(), [](float s) { return std::isfinite(s) && std::fabs(s) <= 1.0f; }));
+        ASSERT_EQ(bank[i].size(), made.size());
         float peak = 0.0f;
-        for (float s : bank[i]) {
-            ASSERT_TRUE(std::isfinite(s));
-            peak = std::max(peak, std::fabs(s));
+        for (const std::int16_t stored : bank[i]) {
+            peak = std::max(peak, std::fabs(SampleValue(stored)));
         }
         EXPECT_GT(peak, 0.05f);
         EXPECT_LE(peak, 1.0f);
+    }
+}
+
+TEST(SoundClips, KeptAsSixteenBitStepsHeldAtFullScale) {
+    const struct {
+        float in;
+        std::int16_t out;
+    } cases[] = {
+        {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767}, {1.5f, 32767}, {-3.0f, -32767}, {0.5f, 16384}, {-0.25f, -8192},
+        {1.0f / 32767.0f, 1}, {0.4f / 32767.0f, 0},
+    };
+    for (const auto& c : cases) {
+        const ClipSamples stored = StoreClip({c.in});
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0], c.out) << c.in;
+    }
+}
+
+TEST(SoundClips, TheLibraryMakesTheSameClipsOnItsThread) {
+    ClipLibrary library;
+    const ClipBank& made = library.Get();
+    const ClipBank expected = SynthesizeAllClips();
+    for (std::size_t i = 0; i < kClipCount; ++i) {
+        EXPECT_EQ(made[i], expected[i]) << i;
+    }
+    EXPECT_EQ(&library.Get(), &library.bank());
+}
+
+TEST(Mixer, PlaysTheStoredClipAsTheSynthesisedOne) {
+    // A click alone at full volume: what reaches the device is the synthesised wave, bent by the
+    // soft limit, to within a 16-bit step.
+    const ClipBank bank = SynthesizeAllClips();
+    Mixer mixer(bank);
+    mixer.Start(ClipId::Click, false, 1.0f);
+    const std::vector<float> click = SynthesizeClip(ClipId::Click);
+    std::vector<float> out(click.size());
+    mixer.Render(out.data(), out.size());
+    for (std::size_t i = 0; i < click.size(); ++i) {
+        ASSERT_NEAR(out[i], std::tanh(click[i]), 1.0f / 32767.0f) << i;
     }
 }
 

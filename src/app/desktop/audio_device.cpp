@@ -33,7 +33,9 @@ private:
 
 }  // namespace
 
-AudioDevice::AudioDevice() : clips_(SynthesizeAllClips()), mixer_(clips_) {}
+// The mixer holds the bank from the start; it reads it only for voices, and the first voice waits
+// for the clips to be made (Start()).
+AudioDevice::AudioDevice(ClipLibrary& clips) : clips_(clips), mixer_(clips_.bank()) {}
 
 AudioDevice::~AudioDevice() {
     if (device_ != 0) {
@@ -84,6 +86,7 @@ VoiceId AudioDevice::Start(ClipId clip, bool loop, float volume) {
     if (device_ == 0) {
         return kNoVoice;
     }
+    clips_.Get();  // outside the lock: the sound thread goes on meanwhile
     DeviceLock lock(device_);
     return mixer_.Start(clip, loop, volume);
 }

@@ -3,8 +3,9 @@
 // device's lock. Without a device (no sound server, SDL_AUDIODRIVER=dummy on a machine with no
 // card) it logs one line and stays silent: the game runs the same, only unheard.
 //
-// Who calls it: RunDesktop() creates it after SDL_Init and before the engine, and the frame loop
-// hands it to SoundTracker::Sync() once a frame.
+// Who calls it: the desktop game creates it after SDL_Init and before the engine (the clips were
+// begun before the window opened), and the frame loop hands it to SoundTracker::Sync() once a
+// frame.
 #pragma once
 
 #include <SDL.h>
@@ -18,7 +19,8 @@ namespace qr::desktop {
 
 class AudioDevice : public VoiceControl {
 public:
-    AudioDevice();
+    // `clips` is being made meanwhile (ClipLibrary); it outlives the device.
+    explicit AudioDevice(ClipLibrary& clips);
     ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
@@ -41,7 +43,7 @@ public:
 private:
     static void Callback(void* self, Uint8* stream, int bytes);
 
-    ClipBank clips_;
+    ClipLibrary& clips_;  // made meanwhile; the first voice waits for it
     Mixer mixer_;
     SDL_AudioDeviceID device_ = 0;
     int channels_ = 1;

@@ -6,6 +6,7 @@
 
 #include "app/desktop/desktop_game.h"
 #include "app/desktop/room_renderer.h"
+#include "app/desktop/sound_clips.h"
 #include "app/desktop/ui_renderer.h"
 #include "app/desktop/window.h"
 
@@ -14,6 +15,8 @@ namespace qr {
 int RunDesktop(const CliOptions& options) {
     using namespace desktop;
     const auto complain = [](const std::string& what) { std::cerr << "quietroom: " << what << std::endl; };
+    // The sounds are made on a thread of their own while the window opens and draws.
+    ClipLibrary clips;
     Window window;
     std::string error;
     const bool forPlayer = options.script.empty() && options.benchFrames == 0;
@@ -31,7 +34,7 @@ int RunDesktop(const CliOptions& options) {
         return kExitFailure;
     }
     try {
-        DesktopGame game(options, window, room, ui);
+        DesktopGame game(options, window, room, ui, clips);
         return game.Run();
     } catch (const std::exception& e) {
         complain(e.what());

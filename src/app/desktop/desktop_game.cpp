@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -18,30 +20,37 @@
 #include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
 #include "app/players/perfect_player.h"
+#include "engine/game_object.h"
+#include "engine/scene_query.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "game/names.h"
 
 namespace qr::desktop {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A real frame longer than this (a window dragged, a stall) counts as this much game time, so
 // the level does not jump ahead while nobody could see it.
 constexpr float kLongestFrame = 0.1f;
+// The pace of a frame left out when the game asks for no frame rate.
+constexpr int kDefaultFrameRate = 60;
+// The benchmark's paused run: the pause panel's own time to come up, then the measured rest.
+constexpr double kBenchPauseSettleSeconds = 0.5;
+constexpr double kBenchPausedSeconds = 2.0;
 
 void Complain(const std::string& what) { std::cerr << "quietroom: " << what << std::endl; }
 
 }  // namespace
 
-DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui)
+DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips)
     : options_(options),
       window_(window),
       room_(room),
       ui_(ui),
       urls_(log_),
       ads_(network_),
+      audio_(clips),
       context_{record_, GameSettings{}},
       engine_(MakePlatform()),
       input_(window_, engine_, ads_) {
@@ -90,7 +99,15 @@ bool DesktopGame::Launched() const {
 
 void DesktopGame::DrawFrame(float gameDt) {
     const ScreenLayout layout = window_.Layout();
-    room_.Draw(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
+    room_.Prepare(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
+    BuildUi(layout);
+    room_.DrawPrepared();
+    RenderUi();
+    // Drawn but not presented (a screenshot between frames): the next frame goes on screen.
+    windowAsked_ = true;
+}
+
+void DesktopGame::BuildUi(const ScreenLayout& layout) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     input_.FeedImGui();
@@ -104,11 +121,142 @@ void DesktopGame::DrawFrame(float gameDt) {
     }
     ui_.DrawVideo(video, layout, engine_.time().realtimeSinceStartup);
     ImGui::Render();
+}
+
+void DesktopGame::RenderUi() {
     int dw = 0;
     int dh = 0;
     window_.DrawableSize(dw, dh);
     glViewport(0, 0, dw, dh);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DesktopGame::HandleEvents(bool& quit) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        // Exposed, resized, shown again: what is on screen may be gone, so the next frame is drawn.
+        if (event.type == SDL_WINDOWEVENT) {
+            windowAsked_ = true;
+        }
+        input_.HandleEvent(event, quit);
+    }
+}
+
+bool DesktopGame::RunFrame(float dt, bool drawAll) {
+    engine_.Frame(dt);
+    sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
+    const ScreenLayout layout = window_.Layout();
+    const bool roomChanged = room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
+    BuildUi(layout);
+    const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
+    if (!drawAll && !windowAsked_ && !roomChanged && !uiChanged) {
+        return false;  // the screen already shows this frame
+    }
+    room_.DrawPrepared();
+    RenderUi();
+    uiPicture_.Keep();
+    windowAsked_ = false;
+    window_.Present();
+    return true;
+}
+
+void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
+    while (!quit) {
+        const Clock::time_point now = Clock::now();
+        if (now >= due) {
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now) + std::chrono::milliseconds(1);
+        // Input wakes the loop at once and is handled now (a tap acts before the next frame);
+        // the frame itself keeps to its time.
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0) {
+            HandleEvents(quit);
+        }
+    }
+}
+
+float DesktopGame::PlayerFrameSeconds() {
+    const Clock::time_point now = Clock::now();
+    const float real = std::chrono::duration<float>(now - lastFrame_).count();
+    lastFrame_ = now;
+    return std::clamp(real, 0.0f, kLongestFrame);
+}
+
+DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
+    const int target = engine_.time().targetFrameRate;
+    if (target > 0) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    }
+    // No cap asked for: vsync paces a presented frame; one left out waits a display frame anyway.
+    return presented ? Clock::duration::zero()
+                     : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
+}
+
+IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
+    IdleReport report;
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    lastFrame_ = start;  // the frames before ran in script time
+    const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+    const Clock::time_point tapTime = start + length / 2;
+    bool tapPending = tap != nullptr;
+    int framesAtTap = -1;
+
+    // The button tells when it acts; its own action runs as before.
+    const std::uint64_t generation = engine_.sceneGeneration();
+    std::function<void()> original;
+    if (tap != nullptr) {
+        original = tap->onClick;
+        tap->onClick = [&report, &framesAtTap, &original] {
+            if (report.tapHandledFrame < 0 && framesAtTap >= 0) {
+                report.tapHandledFrame = report.frames - framesAtTap;
+            }
+            if (original) {
+                original();
+            }
+        };
+    }
+
+    bool quit = false;
+    while (!quit && Clock::now() - start < length) {
+        const Clock::time_point frameStart = Clock::now();
+        HandleEvents(quit);
+        const bool presented = RunFrame(PlayerFrameSeconds(), false);
+        ++report.frames;
+        if (presented) {
+            ++report.presented;
+            if (framesAtTap >= 0 && report.tapShownFrame < 0) {
+                report.tapShownFrame = report.frames - framesAtTap;
+            }
+        }
+        const Clock::time_point due = frameStart + FrameBudget(presented);
+        if (tapPending && due > tapTime) {
+            SleepUntil(tapTime, quit);
+            tapPending = false;
+            framesAtTap = report.frames;
+            // A click at the button's centre, down and up, through the window's own queue.
+            const Vec2 at = window_.Layout().ToWindow(tap->gameObject().rect.center);
+            SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+            for (const Uint32 type : {static_cast<Uint32>(SDL_MOUSEBUTTONDOWN), static_cast<Uint32>(SDL_MOUSEBUTTONUP)}) {
+                SDL_Event click{};
+                click.type = type;
+                click.button.windowID = sdlWindow != nullptr ? SDL_GetWindowID(sdlWindow) : 0;
+                click.button.button = SDL_BUTTON_LEFT;
+                click.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                click.button.clicks = 1;
+                click.button.x = static_cast<Sint32>(std::lround(at.x));
+                click.button.y = static_cast<Sint32>(std::lround(at.y));
+                SDL_PushEvent(&click);
+            }
+        }
+        SleepUntil(due, quit);
+    }
+    if (tap != nullptr && engine_.sceneGeneration() == generation) {
+        tap->onClick = original;
+    }
+    report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    report.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    return report;
 }
 
 bool DesktopGame::PrepareScript() {
@@ -142,6 +290,7 @@ bool DesktopGame::PrepareScript() {
         SDL_Delay(4);
         return !quit;
     };
+    targets.idle = [this](double seconds, Button* click) { return RunIdle(seconds, click); };
     targets.out = &std::cout;
     targets.err = &std::cerr;
     AddWindowCommands(*runner_, targets);
@@ -169,14 +318,12 @@ int DesktopGame::Run() {
     bool launched = false;
     int launchFrames = 0;
     bool firstPresented = false;
-    Clock::time_point last = Clock::now();
+    bool measuringStarted = false;
+    lastFrame_ = Clock::now();
 
     while (!quit) {
         const Clock::time_point frameStart = Clock::now();
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            input_.HandleEvent(event, quit);
-        }
+        HandleEvents(quit);
         if (quit) {
             break;
         }
@@ -198,21 +345,29 @@ int DesktopGame::Run() {
         if (benchPlayer && launched) {
             benchPlayer->Step();
         }
+        if (measuring && !measuringStarted) {
+            measuringStarted = true;
+            bench.StartMeasuring(ProcessCpuSeconds());
+        }
 
-        const Clock::time_point now = Clock::now();
-        const float real = std::chrono::duration<float>(now - last).count();
-        last = now;
-        const float dt = fixedStep ? kFixedFrameSeconds : std::clamp(real, 0.0f, kLongestFrame);
-        engine_.Frame(dt);
-        sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
-        DrawFrame(engine_.time().deltaTime);
-        window_.Present();
+        const float dt = fixedStep ? kFixedFrameSeconds : PlayerFrameSeconds();
+        const bool presented = RunFrame(dt, false);
 
-        if (!firstPresented) {
+        if (presented && !firstPresented) {
             firstPresented = true;
             bench.FirstFramePresented(SecondsSinceProcessStart());
         }
-        if (measuring && bench.Measure(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count())) {
+        if (measuring && bench.Measure(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
+            bench.StopMeasuring(ProcessCpuSeconds());
+            // Then the level paused, as a player leaves it: what a frame that shows nothing new costs.
+            if (Scene* s = scene()) {
+                if (Button* pause = FindButton(*s, op::kPauseGame, arg::kTrue); pause != nullptr) {
+                    pause->Press();
+                }
+            }
+            RunIdle(kBenchPauseSettleSeconds, nullptr);  // the panel comes up
+            const IdleReport paused = RunIdle(kBenchPausedSeconds, nullptr);
+            bench.Paused(paused.seconds, paused.cpuSeconds, paused.presented);
             int w = 0;
             int h = 0;
             window_.DrawableSize(w, h);
@@ -220,15 +375,11 @@ int DesktopGame::Run() {
             return kExitOk;
         }
 
-        // Vsync paces the frames on a real display; the cap keeps to the game's wish where vsync
-        // does nothing (a virtual display, a driver that ignores it).
-        const int target = engine_.time().targetFrameRate;
-        if (!fixedStep && target > 0) {
-            const auto budget = std::chrono::duration<double>(1.0 / target);
-            const auto spent = Clock::now() - frameStart;
-            if (spent < budget) {
-                SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
-            }
+        // Vsync paces the presented frames on a real display; the wait keeps to the game's rate
+        // where vsync does nothing (a virtual display, a driver that ignores it, a frame left out)
+        // and sleeps until then unless input comes.
+        if (!fixedStep) {
+            SleepUntil(frameStart + FrameBudget(presented), quit);
         }
     }
     return kExitOk;

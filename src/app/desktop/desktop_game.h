@@ -3,14 +3,20 @@
 // handling, the script (--script) or the benchmark's player (--bench-frames), and the frame loop.
 //
 // One frame: input events -> the script's commands or the benchmark player's presses -> one
-// engine.Frame() -> the sound follows the audio sources -> the room and the UI are drawn -> the
-// frame is presented, capped to the engine's target frame rate. With --script or --bench-frames
-// every frame is exactly one fixed frame of game time, as in the headless host.
+// engine.Frame() -> the sound follows the audio sources -> the room and the UI are prepared ->
+// drawn and presented only when the picture differs from the one on screen (the room's parts, its
+// lights and camera, or anything the UI draws: RoomRenderer::Prepare, UiPicture), or the window
+// asks for it -> for a player, the loop sleeps until the next frame is due at the engine's target
+// frame rate, waking for input, which is handled at once. Game time advances frame by frame
+// exactly as when every frame was drawn, so a paused level or a panel that waits costs next to
+// nothing and a tap still shows in the next frame. With --script or --bench-frames every frame is
+// exactly one fixed frame of game time, as in the headless host, run as fast as it can be.
 //
 // Who calls it: RunDesktop() (desktop.cpp), once the window and the renderers are up; Run()
 // returns the process's exit status.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "app/cli.h"
@@ -19,8 +25,10 @@
 #include "app/desktop/rewarded_video.h"
 #include "app/desktop/room_renderer.h"
 #include "app/desktop/sound_mixer.h"
+#include "app/desktop/ui_picture.h"
 #include "app/desktop/ui_renderer.h"
 #include "app/desktop/window.h"
+#include "app/desktop/window_commands.h"
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
@@ -31,14 +39,36 @@ namespace qr::desktop {
 
 class DesktopGame {
 public:
-    DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui);
+    DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips);
 
     int Run();
 
+    // Plays `seconds` of real time as for a player (frames paced to the target rate, drawn only
+    // when something changed), with no script or benchmark step; with `tap`, a mouse click on that
+    // button goes through the window's event queue halfway through. For the `idle` script command
+    // and the benchmark's paused run.
+    IdleReport RunIdle(double seconds, Button* tap);
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     Platform MakePlatform();
     bool PrepareScript();
     void DrawFrame(float gameDt);
+    // Every SDL event waiting, to the input; sets `quit` when the window closes.
+    void HandleEvents(bool& quit);
+    // engine.Frame(dt), the sound, and the picture when it changed (or always with `drawAll`);
+    // true when a frame was presented.
+    bool RunFrame(float dt, bool drawAll);
+    // Until `due`, handling input as it comes.
+    void SleepUntil(Clock::time_point due, bool& quit);
+    // The real time since the last frame, as game time for a player.
+    float PlayerFrameSeconds();
+    // How long a frame may take before the next is due.
+    [[nodiscard]] Clock::duration FrameBudget(bool presented) const;
+    // ImGui's frame of the UI (no GL), then its drawing.
+    void BuildUi(const ScreenLayout& layout);
+    void RenderUi();
     [[nodiscard]] bool Launched() const;
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
 
@@ -58,6 +88,10 @@ private:
     Engine engine_;
     WindowInput input_;
     std::optional<ScriptRunner> runner_;
+
+    UiPicture uiPicture_;
+    bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
+    Clock::time_point lastFrame_ = Clock::now();
 };
 
 }  // namespace qr::desktop

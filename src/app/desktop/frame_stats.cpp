@@ -43,6 +43,14 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;  // KiB on Linux
 }
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) {
+        return 0.0;
+    }
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double SecondsSinceProcessStart() {
     std::ifstream in("/proc/self/stat");
     std::string stat;

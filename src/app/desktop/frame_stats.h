@@ -1,5 +1,6 @@
-// Frame-time figures of the window's benchmark (--bench-frames): the median and the 99th
-// percentile of the measured frames, by the nearest-rank rule, and the process's peak memory.
+// Frame-time figures of the window's benchmark (--bench-frames) and of the floor it is held
+// against (bench/floor_window.cpp): the median and the 99th percentile of the measured frames, by
+// the nearest-rank rule, the CPU time the process spends on all its threads, and its peak memory.
 #pragma once
 
 #include <vector>
@@ -17,6 +18,10 @@ struct FrameStats {
 
 // The peak resident memory of this process so far, in KiB (getrusage's ru_maxrss).
 [[nodiscard]] long PeakResidentKiB();
+
+// CPU time this process has used so far, user and system, on all its threads (llvmpipe draws on
+// threads of its own), in seconds.
+[[nodiscard]] double ProcessCpuSeconds();
 
 // Seconds since this process was started by the system (from /proc/self/stat); negative when
 // it cannot be told.

@@ -4,13 +4,30 @@
 // with the scene camera's View() and Projection() into the reference screen's viewport, so a
 // button placed with Camera::WorldToScreenPoint stands over what it belongs to.
 //
+// What it costs is the room's fragments on a software rasteriser, so it does no work it can skip:
+// - the fragment shader is compiled for the number of lights the room has (one program per count,
+//   made when first needed), so no fragment walks an unrolled loop with the lights it does not have;
+// - opaque parts are drawn nearest first, so hidden fragments fail the depth test before shading;
+// - the parts that stood still for a while are drawn once into a framebuffer of their own with
+//   their depth, and that picture is copied to the window each frame; only the parts that move
+//   (a spinning fan, the breathing boss, a ringing telephone) and the see-through ones are drawn
+//   over it. The cached picture is keyed by everything drawn into it (each part's shape, matrix
+//   and colour, the lights, the camera, the window's size), so furniture, colours, a light that
+//   switches or a resized window redraw it, and nothing else does.
+// Depth decides what shows, so the picture is the one the parts drawn in the scene's order give,
+// up to pixels where two surfaces lie at exactly the same depth. QR_ROOM_CACHE=off in the
+// environment draws every part live, every frame; the window test holds the two pictures equal.
+//
 // The shaders keep to what GLSL ES 3.00 also accepts, so the same renderer can go to a phone.
 //
 // Who calls it: the desktop loop, once a frame after engine.Frame(), with a current GL context.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/desktop/motion.h"
 #include "app/desktop/screen_layout.h"
@@ -33,6 +50,22 @@ public:
     // Clears the window (bars included) and draws the room of `scene` (may be null: bars only).
     void Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt, std::uint64_t sceneGeneration);
 
+    // Draw() in two halves, so the loop can leave out a frame that would look like the last one:
+    // Prepare() poses every part for this frame (moving the motions on by `gameDt`) and says
+    // whether the picture would differ from the one DrawPrepared() drew last; DrawPrepared()
+    // draws what was prepared. A prepared frame that is not drawn is simply dropped.
+    bool Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
+                 std::uint64_t sceneGeneration);
+    void DrawPrepared();
+
+    // How many parts the last Draw() drew, from the cache and live (for tests and the benchmark).
+    struct DrawCounts {
+        int cached = 0;       // drawn into the cached picture (0 when it was reused)
+        int live = 0;         // drawn over it this frame
+        bool reused = false;  // the cached picture was copied without being redrawn
+    };
+    [[nodiscard]] const DrawCounts& lastCounts() const { return counts_; }
+
 private:
     struct Mesh {
         unsigned vao = 0;
@@ -40,24 +73,91 @@ private:
         unsigned ebo = 0;
         int indexCount = 0;
     };
-    void Upload(Mesh& mesh, const std::vector<float>& vertices, const std::vector<unsigned>& indices);
+    // The room's shader for one light count.
+    struct Program {
+        unsigned id = 0;
+        int uViewProjection = -1;
+        int uModel = -1;
+        int uNormalMatrix = -1;
+        int uColor = -1;
+        int uUnlit = -1;
+        int uAmbient = -1;
+        int uSunDirection = -1;
+        int uSunColor = -1;
+        int uLightPosition = -1;
+        int uLightColor = -1;
+        int uLightRange = -1;
+    };
+    struct Item {
+        Shape shape = Shape::Box;
+        Pose pose;
+        float distance = 0.0f;
+    };
+    // A part's pose last frame, and for how many frames it has kept it.
+    struct Track {
+        Pose pose;
+        int stillFrames = 0;
+    };
+    // A framebuffer of the window's size and formats.
+    struct Target {
+        unsigned fbo = 0;
+        unsigned colour = 0;
+        unsigned depth = 0;
+    };
+    // The still parts' picture with its depth, and what it shows; and, where the driver copies
+    // images, the frame the moving parts are drawn into over a copy of it.
+    struct Cache {
+        Target still;
+        Target frame;
+        int width = 0;
+        int height = 0;
+        bool valid = false;
+        std::vector<float> key;
+    };
 
-    unsigned program_ = 0;
+    void Upload(Mesh& mesh, const std::vector<float>& vertices, const std::vector<unsigned>& indices);
+    // The program for `lights` lights, compiled on first use; null (with `error_`) when GL refuses.
+    const Program* ProgramFor(int lights);
+    bool EnsureCacheTarget(int width, int height);
+    static bool MakeTarget(Target& t, int width, int height);
+    void ReleaseCache();
+    void DrawItems(const Program& program, const std::vector<Item>& items);
+
+    std::array<Program, kMaxLights + 1> programs_{};
+    std::string error_;
     Mesh meshes_[3];  // by Shape
     MotionPoser poser_;
 
-    int uViewProjection_ = -1;
-    int uModel_ = -1;
-    int uNormalMatrix_ = -1;
-    int uColor_ = -1;
-    int uUnlit_ = -1;
-    int uAmbient_ = -1;
-    int uSunDirection_ = -1;
-    int uSunColor_ = -1;
-    int uLightCount_ = -1;
-    int uLightPosition_ = -1;
-    int uLightColor_ = -1;
-    int uLightRange_ = -1;
+    // One prepared frame.
+    struct Frame {
+        bool hasCamera = false;
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        PixelRect viewport;
+        Mat4 viewProjection{};
+        int lightCount = 0;
+        std::array<float, kMaxLights * 3> positions{};
+        std::array<float, kMaxLights * 3> colours{};
+        std::array<float, kMaxLights> ranges{};
+        const Program* program = nullptr;
+        std::vector<Item> still;
+        std::vector<Item> moving;
+        std::vector<Item> seeThrough;
+        std::vector<float> key;      // what the cached picture of the still parts shows
+        std::vector<float> sceneOrder;  // every shown part's pose, in the scene's order
+        std::vector<float> picture;     // what the whole picture shows
+    };
+
+    Frame frame_;
+    std::vector<float> drawnPicture_;
+    bool drawnOnce_ = false;
+    std::map<const MeshRenderer*, Track> tracks_;
+    std::uint64_t trackedGeneration_ = 0;
+    Cache cache_;
+    bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
+    bool copyImage_ = false;   // glCopyImageSubData is there
+    std::vector<float> lastKey_;  // the cached parts' content the frame before
+    DrawCounts counts_;
 };
 
 }  // namespace qr::desktop

@@ -305,12 +305,36 @@ std::vector<float> SynthesizeClip(ClipId id) {
     return Click();
 }
 
+ClipSamples StoreClip(const std::vector<float>& samples) {
+    ClipSamples stored(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        stored[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * kSampleScale));
+    }
+    return stored;
+}
+
 ClipBank SynthesizeAllClips() {
     ClipBank bank;
     for (std::size_t i = 0; i < kClipCount; ++i) {
-        bank[i] = SynthesizeClip(static_cast<ClipId>(i));
+        // One clip's float samples at a time: the float copy of the whole bank never exists.
+        bank[i] = StoreClip(SynthesizeClip(static_cast<ClipId>(i)));
     }
     return bank;
+}
+
+ClipLibrary::ClipLibrary() : worker_([this] { bank_ = SynthesizeAllClips(); }) {}
+
+ClipLibrary::~ClipLibrary() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+const ClipBank& ClipLibrary::Get() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    return bank_;
 }
 
 }  // namespace qr::desktop

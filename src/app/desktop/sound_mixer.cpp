@@ -57,7 +57,7 @@ void Mixer::Render(float* out, std::size_t count) {
         return;
     }
     for (Voice& v : voices_) {
-        const std::vector<float>& clip = clips_[static_cast<std::size_t>(v.clip)];
+        const ClipSamples& clip = clips_[static_cast<std::size_t>(v.clip)];
         for (std::size_t i = 0; i < count; ++i) {
             if (v.position >= clip.size()) {
                 if (!v.loop) {
@@ -70,7 +70,7 @@ void Mixer::Render(float* out, std::size_t count) {
             } else if (v.gain > v.volume) {
                 v.gain = std::max(v.volume, v.gain - kGainStep);
             }
-            out[i] += clip[v.position++] * v.gain;
+            out[i] += SampleValue(clip[v.position++]) * v.gain;
         }
     }
     std::erase_if(voices_, [this](const Voice& v) {

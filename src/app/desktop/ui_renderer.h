@@ -38,8 +38,17 @@ public:
     static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-    // Adds the fonts to ImGui's atlas; call after ImGui::CreateContext and before the first
-    // frame. Returns false when DejaVu is not installed (the built-in font is used then).
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Builds ImGui's font atlas with the game's fonts and uploads it; call with the window's GL
+    // context current, after ImGui_ImplOpenGL3_Init and before the first frame. The atlas holds
+    // only the characters the game writes, at the sizes it writes them times the screen's pixels a
+    // point; it goes to the GPU as one byte a texel, and neither its pixels nor the font files
+    // stay in memory after that. Returns false when DejaVu is not installed (ImGui's built-in
+    // font is used then).
     bool LoadFonts();
 
     // Draws every shown control of `scene`. With `blocked` (the video covers the game) the
@@ -89,10 +98,12 @@ private:
     double now_ = 0.0;
     double sceneStart_ = 0.0;
     void DrawText(const GameObject& object, const ScreenLayout& layout, float dim);
+    void UploadAtlas();
 
     std::vector<SizedFont> regular_;
     std::vector<SizedFont> bold_;
     bool pointerOnControl_ = false;
+    unsigned fontTexture_ = 0;
 };
 
 }  // namespace qr::desktop

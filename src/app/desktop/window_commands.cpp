@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <exception>
 #include <cmath>
+#include <iomanip>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/game_object.h"
 #include "engine/mesh.h"
 #include "engine/scene_query.h"
+#include "engine/script/script_words.h"
 #include "engine/types.h"
 #include "engine/ui.h"
 
@@ -364,6 +367,32 @@ CommandResult CloseVideo(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
+CommandResult Idle(const WindowCommandTargets& t, const Args& args) {
+    double seconds = 0.0;
+    if (args.empty() || args.size() > 3 || !script::ParseNumber(args[0], seconds) || !(seconds > 0.0) || seconds > 60.0) {
+        return CommandResult::Error("idle takes a time in seconds (more than 0, at most 60) and an optional OPERATION [ARG]");
+    }
+    Button* click = nullptr;
+    if (args.size() > 1) {
+        std::string error;
+        click = NamedButton(t, Args(args.begin() + 1, args.end()), error);
+        if (click == nullptr) {
+            return CommandResult::Error(error);
+        }
+    }
+    const std::string binding = click != nullptr ? click->binding.ToString() : std::string();
+    const IdleReport r = t.idle(seconds, click);
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(2) << "idle: " << r.frames << " frames, " << r.presented << " presented in "
+         << r.seconds << " s, cpu " << (r.seconds > 0.0 ? r.cpuSeconds / r.seconds * 100.0 : 0.0) << " % of one core";
+    *t.out << line.str() << std::endl;
+    if (click != nullptr) {
+        *t.out << "idle: the click on " << binding << " acted before frame " << r.tapHandledFrame + 1 << " and showed in frame "
+               << r.tapShownFrame << std::endl;
+    }
+    return CommandResult::Ok();
+}
+
 }  // namespace
 
 void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets) {
@@ -396,6 +425,8 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
                   "                         come back (at most S s, 20 by default)",
          Await},
         {"close-video", "close-video              press the rewarded video's close button", CloseVideo},
+        {"idle", "idle SECONDS [OPERATION [ARG]]  play that long in real time as for a player (frames drawn only when something changed); with OPERATION, click its button halfway",
+         Idle},
     };
     for (const Entry& entry : kCommands) {
         runner.AddCommand(entry.name, entry.usage,

@@ -23,6 +23,9 @@
 //   --differs PREFIX         the lines that start with PREFIX are not all the same (a drag moved
 //                            what they print)
 //   --expect LINE            LINE appears in the output as it stands
+//   --same-as DIR            every screenshot equals, pixel for pixel but for a few depth ties,
+//                            the one of the same name in DIR (the same session with the room drawn
+//                            live each frame instead of from its cache)
 // Every tap line must have reached what it expected; every screenshot is checked for not being
 // blank. The pictures' layout (the game's 540x960 screen, centred as large as fits, bars beside
 // it) is worked out from each picture's size, as the window does.
@@ -324,6 +327,7 @@ struct Options {
     std::map<std::string, double> sliderAbove;
     std::vector<std::string> expected;
     std::vector<std::string> differs;
+    std::string sameAs;  // a folder of the same session's screenshots, drawn another way
 };
 
 bool ParseRgb(char** argv, int i, Rgb& out) {
@@ -360,6 +364,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--differs" && left >= 1) {
             o.differs.emplace_back(argv[i + 1]);
             i += 2;
+        } else if (a == "--same-as" && left >= 1) {
+            o.sameAs = argv[i + 1];
+            i += 2;
         } else if (a == "--expect" && left >= 1) {
             o.expected.emplace_back(argv[i + 1]);
             i += 2;
@@ -369,6 +376,45 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
     }
     return true;
+}
+
+// Pixel for pixel the same as `otherPath`; says how many pixels differ, and where, when not.
+void CheckSame(const std::string& file, const Picture& p, const std::string& otherPath) {
+    Picture other;
+    if (!Load(otherPath, other)) {
+        Fail("cannot read " + otherPath + " to compare " + file + " with");
+        return;
+    }
+    if (other.width != p.width || other.height != p.height) {
+        Fail(file + " is " + std::to_string(p.width) + "x" + std::to_string(p.height) + ", " + otherPath + " " +
+             std::to_string(other.width) + "x" + std::to_string(other.height));
+        return;
+    }
+    long differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb a = p.At(x, y);
+            const Rgb b = other.At(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+    }
+    // Where a moving part meets a cached one at the same depth, which of the two shows can go either
+    // way: a few such pixels are no fault. A stale or missing part is thousands.
+    constexpr long kDepthTiePixels = 64;
+    if (differing > kDepthTiePixels) {
+        Fail(file + " differs from " + otherPath + " in " + std::to_string(differing) + " pixels, the first at " +
+             std::to_string(firstX) + "," + std::to_string(firstY));
+    } else if (differing > 0) {
+        std::cout << file << ": " << differing << " pixels differ from " << otherPath << " (depth ties), the first at "
+                  << firstX << "," << firstY << "\n";
+    }
 }
 
 // The coins of a record line: record: {..."coins":N...}
@@ -386,7 +432,7 @@ bool RecordCoins(const std::string& line, long long& coins) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: app_window_check SESSION_OUTPUT [--shows FILE KIND | --ring FILE BINDING R G B | --walls FILE R G B | "
-                     "--not-walls FILE R G B | --ring-falls FILE1 FILE2 BINDING | --labels-follow-coins | --expect LINE]...\n";
+                     "--not-walls FILE R G B | --ring-falls FILE1 FILE2 BINDING | --labels-follow-coins | --expect LINE | --same-as DIR]...\n";
         return 2;
     }
     Options options;
@@ -404,6 +450,7 @@ int main(int argc, char** argv) {
     std::map<std::string, ButtonProbe> probedBefore;  // file + binding -> the probe before it
     std::set<std::string> files;
     int screenshots = 0;
+    int compared = 0;
     int taps = 0;
     int ringsChecked = 0;
     int labelsChecked = 0;
@@ -482,6 +529,10 @@ int main(int argc, char** argv) {
             }
             ++screenshots;
             CheckNotBlank(file, picture);
+            if (!options.sameAs.empty()) {
+                CheckSame(file, picture, options.sameAs + "/" + file);
+                ++compared;
+            }
             for (const ButtonProbe& b : buttons) {
                 probedBefore[file + "\n" + b.binding] = b;
             }
@@ -575,6 +626,9 @@ int main(int argc, char** argv) {
         if (!lines.contains(e)) {
             Fail("the session did not print \"" + e + "\"");
         }
+    }
+    if (!options.sameAs.empty() && compared == 0) {
+        Fail("no screenshot was compared with " + options.sameAs);
     }
     std::cout << screenshots << " screenshots, " << taps << " taps, " << ringsChecked << " rings, " << labelsChecked
               << " coin labels checked\n";

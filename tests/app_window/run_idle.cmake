@@ -1,0 +1,53 @@
+# AppWindow.PausedLevelRestsAndWakesForATap, run by CTest as `cmake -P`: the real window under
+# Xvfb plays idle.script from a fresh save. The `idle` command plays real time as for a player;
+# the test holds its report to what a player needs: with the level paused, 2 s without a frame
+# presented, and a click on Resume acting before the next frame and shown in it.
+#
+# Inputs: QR_BINARY, QR_SCRIPT, QR_WORK_DIR.
+cmake_minimum_required(VERSION 3.25)
+
+find_program(QR_XVFB_RUN xvfb-run)
+if(NOT QR_XVFB_RUN)
+  message(FATAL_ERROR "xvfb-run is missing (Debian packages xvfb and xauth; scripts/test installs them)")
+endif()
+
+set(work ${QR_WORK_DIR})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work}/data)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+set(ENV{XDG_DATA_HOME} ${work}/xdg)
+if(NOT DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} detect_leaks=0)
+endif()
+execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                        ${QR_BINARY} --data-dir ${work}/data --seed 7 --network none --script ${QR_SCRIPT}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+message(STATUS "idle session:\n${out}${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the idle session failed (${rc})")
+endif()
+
+# The three reports, in order: the settling rest, the measured one, the one with the click.
+string(REGEX MATCHALL "idle: [0-9]+ frames, [0-9]+ presented in [0-9.]+ s" rests "${out}")
+list(LENGTH rests count)
+if(NOT count EQUAL 3)
+  message(FATAL_ERROR "expected three idle reports, got ${count}")
+endif()
+list(GET rests 1 rest)
+if(NOT rest MATCHES "idle: ([0-9]+) frames, ([0-9]+) presented in ([0-9.]+) s")
+  message(FATAL_ERROR "cannot read: ${rest}")
+endif()
+set(frames ${CMAKE_MATCH_1})
+set(presented ${CMAKE_MATCH_2})
+# Game time still runs frame by frame at the game's 60 a second, nearly all of them (a loaded
+# machine may drop some); none of them is presented.
+if(frames LESS 60)
+  message(FATAL_ERROR "the paused level ran only ${frames} frames in 2 s: ${rest}")
+endif()
+if(NOT presented EQUAL 0)
+  message(FATAL_ERROR "the paused level presented ${presented} frames in 2 s with nothing changing: ${rest}")
+endif()
+if(NOT out MATCHES "idle: the click on PauseGame false acted before frame 1 and showed in frame 1\n")
+  message(FATAL_ERROR "the click on Resume did not act and show within one frame")
+endif()
