@@ -1,7 +1,6 @@
 #include "app/desktop/room_renderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "app/desktop/gl_api.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +21,7 @@ namespace {
 
 // Lighting in world space, per fragment. GLSL ES 3.00 accepts all of it; only the version line
 // differs on a phone.
-constexpr const char* kVertexShader = R"(#version 330 core
-precision highp float;
+constexpr const char* kVertexShader = QR_GLSL_VERSION R"(precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProjection;
@@ -39,8 +37,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
-precision highp float;
+constexpr const char* kFragmentShader = QR_GLSL_VERSION R"(precision highp float;
 const int kMaxLights = 8;
 in vec3 vWorld;
 in vec3 vNormal;
