@@ -122,6 +122,20 @@ window.quietroom = {
     }
     return { shown: words[0] === 'shown', pressable: words[1] === 'pressable', x: Number(words[2]), y: Number(words[3]) };
   },
+  // The object NAME of the scene: { shown, x, y, width, height (CSS pixels), value (a slider's,
+  // else -1), text } or null.
+  object: function (name) {
+    if (!qrReady) {
+      return null;
+    }
+    var answer = Module.ccall('qr_web_object', 'string', ['string'], [name]);
+    if (answer === 'none') {
+      return null;
+    }
+    var w = answer.split(' ');
+    return { shown: w[0] === 'shown', x: Number(w[1]), y: Number(w[2]), width: Number(w[3]), height: Number(w[4]),
+             value: Number(w[5]), text: w.slice(6).join(' ') };
+  },
   scene: function () {
     return qrReady ? Module.ccall('qr_web_scene', 'string', [], []) : '';
   },

@@ -56,9 +56,10 @@ EM_JS(double, qr_js_canvas_left, (), { return Module.canvas.getBoundingClientRec
 EM_JS(double, qr_js_canvas_top, (), { return Module.canvas.getBoundingClientRect().top; });
 EM_JS(double, qr_js_seed, (), {
     const s = new URLSearchParams(location.search).get('seed');
-    return s !== null && /^[0-9]{1,9}$/.test(s) ? Number(s) : -1;
+    return s !== null && /^[0-9]{1,9}\x24/.test(s) ? Number(s) : -1;
 });
 EM_JS(void, qr_js_first_frame, (), { Module.qrFirstFrame(); });
+EM_JS(void, qr_js_failed, (const char* message), { Module.qrFailed(UTF8ToString(message)); });
 // clang-format on
 
 struct PointerEvent {
@@ -100,6 +101,7 @@ public:
     void Hidden();
     void Resized() { resized_ = true; }
     [[nodiscard]] std::string Probe(const std::string& operation, const std::string& arg) const;
+    [[nodiscard]] std::string ObjectState(const std::string& name) const;
     [[nodiscard]] std::string SceneName() const { return scene() != nullptr ? scene()->name() : std::string(); }
     [[nodiscard]] std::string FrameStatsText() const;
     WebAudio& audio() { return audio_; }
@@ -410,6 +412,26 @@ std::string WebGame::Probe(const std::string& operation, const std::string& arg)
     return out.str();
 }
 
+std::string WebGame::ObjectState(const std::string& name) const {
+    const Scene* s = scene();
+    const GameObject* object = s != nullptr ? s->Find(name) : nullptr;
+    if (object == nullptr) {
+        return "none";
+    }
+    // "shown|hidden X Y W H VALUE TEXT": its rectangle in CSS pixels of the page, a slider's value
+    // (else -1) and its label's text (may be empty).
+    const Rect& r = object->rect;
+    const Vec2 topLeft = layout_.ToWindow(r.center - Vec2{r.size.x * 0.5f, r.size.y * 0.5f});
+    const Slider* slider = object->GetComponent<Slider>();
+    const Text* text = object->GetComponent<Text>();
+    std::ostringstream out;
+    out << (object->activeInHierarchy() ? "shown" : "hidden") << std::fixed << std::setprecision(1) << ' '
+        << topLeft.x + qr_js_canvas_left() << ' ' << topLeft.y + qr_js_canvas_top() << ' ' << r.size.x * layout_.scale << ' '
+        << r.size.y * layout_.scale << ' ' << std::setprecision(4) << (slider != nullptr ? slider->value() : -1.0f) << ' '
+        << (text != nullptr ? text->text : std::string());
+    return out.str();
+}
+
 std::string WebGame::FrameStatsText() const {
     const desktop::FrameStats stats = desktop::SummarizeFrames(workMs_);
     std::ostringstream out;
@@ -508,6 +530,12 @@ EMSCRIPTEN_KEEPALIVE const char* qr_web_probe(const char* operation, const char*
     return answer.c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* qr_web_object(const char* name) {
+    static std::string answer;
+    answer = game != nullptr ? game->ObjectState(name != nullptr ? name : "") : "none";
+    return answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* qr_web_scene() {
     static std::string answer;
     answer = game != nullptr ? game->SceneName() : "";
@@ -530,12 +558,12 @@ int main() {
         std::string error;
         if (!owner->Start(error)) {
             std::fprintf(stderr, "quietroom: %s\n", error.c_str());
-            EM_ASM({ Module.qrFailed(UTF8ToString($0)); }, error.c_str());
+            qr_js_failed(error.c_str());
             return 1;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quietroom: %s\n", e.what());
-        EM_ASM({ Module.qrFailed(UTF8ToString($0)); }, e.what());
+        qr_js_failed(e.what());
         return 1;
     }
     game = owner.get();

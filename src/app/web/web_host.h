@@ -18,6 +18,7 @@
 //   qr_web_hidden()          the tab is hidden or closing: pause a running level, flush the save
 //   qr_web_audio_render(n,r) n samples at rate r for the audio callback
 //   qr_web_probe(op, arg)    where a button is drawn ("shown pressable X Y" in CSS pixels)
+//   qr_web_object(name)      whether the scene's object of that name shows, and its text
 //   qr_web_scene()           the current scene's name
 //   qr_web_frame_stats()     frame-work median and p99 of the frames so far, and the first frame
 #pragma once
