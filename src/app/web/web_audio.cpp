@@ -5,22 +5,67 @@
 
 namespace qr::web {
 
-WebAudio::WebAudio() : clips_(desktop::SynthesizeAllClips()), mixer_(clips_) {}
+WebAudio::WebAudio() : mixer_(clips_) {}
 
-desktop::VoiceId WebAudio::Start(desktop::ClipId clip, bool loop, float volume) {
-    if (!started_ && !loop) {
-        return desktop::kNoVoice;
+bool WebAudio::MakeClips() {
+    if (clipsMade_ == desktop::kClipCount) {
+        return false;
     }
-    return mixer_.Start(clip, loop, volume);
+    clips_[clipsMade_] = desktop::SynthesizeClip(static_cast<desktop::ClipId>(clipsMade_));
+    ++clipsMade_;
+    return true;
 }
 
-void WebAudio::Stop(desktop::VoiceId voice) { mixer_.Stop(voice); }
-void WebAudio::SetVolume(desktop::VoiceId voice, float volume) { mixer_.SetVolume(voice, volume); }
-void WebAudio::StopAll() { mixer_.StopAll(); }
-bool WebAudio::IsActive(desktop::VoiceId voice) const { return mixer_.IsActive(voice); }
+desktop::VoiceId WebAudio::Real(desktop::VoiceId voice) const {
+    const auto it = startedAs_.find(voice);
+    return it != startedAs_.end() ? it->second : voice;
+}
+
+desktop::VoiceId WebAudio::Start(desktop::ClipId clip, bool loop, float volume) {
+    if (started_) {
+        return mixer_.Start(clip, loop, volume);
+    }
+    if (!loop) {
+        return desktop::kNoVoice;
+    }
+    const desktop::VoiceId id = nextNoted_--;
+    noted_[id] = Noted{clip, volume};
+    return id;
+}
+
+void WebAudio::Stop(desktop::VoiceId voice) {
+    if (noted_.erase(voice) == 0) {
+        mixer_.Stop(Real(voice));
+    }
+}
+
+void WebAudio::SetVolume(desktop::VoiceId voice, float volume) {
+    if (const auto it = noted_.find(voice); it != noted_.end()) {
+        it->second.volume = volume;
+        return;
+    }
+    mixer_.SetVolume(Real(voice), volume);
+}
+
+void WebAudio::StopAll() {
+    noted_.clear();
+    mixer_.StopAll();
+}
+
+bool WebAudio::IsActive(desktop::VoiceId voice) const {
+    return noted_.count(voice) != 0 || mixer_.IsActive(Real(voice));
+}
 
 const float* WebAudio::Render(std::size_t count, double sampleRate) {
-    started_ = true;
+    if (!started_) {
+        while (MakeClips()) {
+        }
+        started_ = true;
+        for (const auto& [id, voice] : noted_) {
+            startedAs_[id] = mixer_.Start(voice.clip, true, voice.volume);
+        }
+        noted_.clear();
+    }
     out_.resize(count);
     if (sampleRate <= 0.0) {
         std::fill(out_.begin(), out_.end(), 0.0f);

@@ -2,9 +2,13 @@
 // in IndexedDB, the sound, the back gesture, the tab being hidden, and a small window.quietroom
 // for the page and its tests. See web_host.h for the functions of the game it calls.
 
+// When the start-up's steps were done, in ms from navigation: quietroom.startup.
+var qrStartup = { script: performance.now() };
+
 // The save folder: IndexedDB behind /save, read in before main() starts the launch.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  qrStartup.compiled = performance.now();
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('qr-saves');
@@ -14,6 +18,7 @@ Module.preRun.push(function () {
     } else {
       console.log('web: saves loaded');
     }
+    qrStartup.saves = performance.now();
     removeRunDependency('qr-saves');
   });
 });
@@ -77,6 +82,7 @@ Module.qrStartAudio = function () {
 
 Module.qrFirstFrame = function () {
   var ms = performance.now();
+  qrStartup.firstFrame = ms;
   window.quietroom.firstFrameMs = ms;
   console.log('web: first frame ' + ms.toFixed(0) + ' ms after navigation');
 };
@@ -89,6 +95,7 @@ Module.qrFailed = function (message) {
 
 Module.onRuntimeInitialized = function () {
   qrReady = true;
+  qrStartup.runtime = performance.now();
   // The back gesture is Escape: one page of history of our own to step back from. When Escape
   // has nothing to close, the entry is not put back, so the next back leaves the page.
   history.pushState({ quietroom: true }, '');
@@ -111,6 +118,7 @@ Module.onRuntimeInitialized = function () {
 
 window.quietroom = {
   firstFrameMs: null,
+  startup: qrStartup,
   // Where the button bound to OPERATION (ARG) is drawn, in CSS pixels of the page.
   probe: function (operation, arg) {
     if (!qrReady) {
@@ -139,8 +147,14 @@ window.quietroom = {
   scene: function () {
     return qrReady ? Module.ccall('qr_web_scene', 'string', [], []) : '';
   },
+  // "frames N median MS p99 MS max MS canvas WxH": the work of each frame, wasm and GL calls.
   frameStats: function () {
     return qrReady ? Module.ccall('qr_web_frame_stats', 'string', [], []) : '';
+  },
+  resetFrameStats: function () {
+    if (qrReady) {
+      Module._qr_web_frame_stats_reset();
+    }
   },
   flushes: function () {
     return qrFlushes;

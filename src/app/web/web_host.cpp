@@ -59,6 +59,7 @@ EM_JS(double, qr_js_seed, (), {
     return s !== null && /^[0-9]{1,9}\x24/.test(s) ? Number(s) : -1;
 });
 EM_JS(void, qr_js_first_frame, (), { Module.qrFirstFrame(); });
+EM_JS(void, qr_js_startup_mark, (const char* step), { window.quietroom.startup[UTF8ToString(step)] = performance.now(); });
 EM_JS(void, qr_js_failed, (const char* message), { Module.qrFailed(UTF8ToString(message)); });
 // clang-format on
 
@@ -104,6 +105,10 @@ public:
     [[nodiscard]] std::string ObjectState(const std::string& name) const;
     [[nodiscard]] std::string SceneName() const { return scene() != nullptr ? scene()->name() : std::string(); }
     [[nodiscard]] std::string FrameStatsText() const;
+    void ResetFrameStats() {
+        workMs_.clear();
+        workNext_ = 0;
+    }
     WebAudio& audio() { return audio_; }
 
     // The touch being followed (the first finger down); -1 for none.
@@ -183,6 +188,7 @@ bool WebGame::Start(std::string& error) {
     attributes.antialias = EM_TRUE;
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    qr_js_startup_mark("constructed");
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (gl <= 0) {
         error = "this browser cannot give the page WebGL2";
@@ -198,6 +204,7 @@ bool WebGame::Start(std::string& error) {
     io.BackendPlatformName = "quietroom_web";
     io.BackendRendererName = "quietroom_draw_lists";
     ImGui::StyleColorsLight();
+    qr_js_startup_mark("context");
     if (!ui_.LoadFonts()) {
         log_.Write("web: the page carries no font; using the built-in one");
     }
@@ -208,9 +215,11 @@ bool WebGame::Start(std::string& error) {
     if (!drawLists_.Init(error)) {
         return false;
     }
+    qr_js_startup_mark("renderers");
     UpdateCanvasSize();
     workMs_.reserve(kFrameTimesKept);
     engine_.LoadSceneNow(kLaunchScene);
+    qr_js_startup_mark("launched");
     return true;
 }
 
@@ -384,6 +393,9 @@ void WebGame::Frame() {
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
     FlushIfSaved();
     Draw(engine_.time().deltaTime);
+    if (firstFrameDone_) {
+        audio_.MakeClips();  // after the first frame is up: it need not wait for the sounds
+    }
 
     const double work = emscripten_get_now() - start;
     if (workMs_.size() < kFrameTimesKept) {
@@ -540,6 +552,12 @@ EMSCRIPTEN_KEEPALIVE const char* qr_web_scene() {
     static std::string answer;
     answer = game != nullptr ? game->SceneName() : "";
     return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void qr_web_frame_stats_reset() {
+    if (game != nullptr) {
+        game->ResetFrameStats();
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qr_web_frame_stats() {

@@ -20,5 +20,6 @@
 //   qr_web_probe(op, arg)    where a button is drawn ("shown pressable X Y" in CSS pixels)
 //   qr_web_object(name)      whether the scene's object of that name shows, and its text
 //   qr_web_scene()           the current scene's name
-//   qr_web_frame_stats()     frame-work median and p99 of the frames so far, and the first frame
+//   qr_web_frame_stats()     frame-work median and p99 of the frames so far (at most the last 4096)
+//   qr_web_frame_stats_reset()  starts the count again
 #pragma once

@@ -25,8 +25,9 @@ async function launch(puppeteer, profile) {
     headless: true,
     userDataDir: profile,
     protocolTimeout: 60000,
-    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required',
-           '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+    // Chromium's own choice of GL (SwiftShader where there is no GPU): forcing ANGLE's SwiftShader
+    // costs some 300 ms for every new WebGL context here.
+    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check'],
   });
 }
 
