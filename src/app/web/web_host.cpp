@@ -26,6 +26,9 @@
 #include "app/desktop/sound_mixer.h"
 #include "app/desktop/ui_renderer.h"
 #include "app/web/draw_list_renderer.h"
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+#include <backends/imgui_impl_opengl3.h>
+#endif
 #include "app/web/web_audio.h"
 #include "app/web/web_platform.h"
 #include "engine/engine.h"
@@ -185,7 +188,9 @@ bool WebGame::Start(std::string& error) {
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
     attributes.stencil = EM_FALSE;
-    attributes.antialias = EM_TRUE;
+    // No multisampling: at a phone's pixel ratio the edges hardly show, and without a GPU (Chromium
+    // drawing in software) it cost more than half the frame rate.
+    attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
     qr_js_startup_mark("constructed");
@@ -212,9 +217,16 @@ bool WebGame::Start(std::string& error) {
         error = "cannot draw the room: " + error;
         return false;
     }
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+        error = "Dear ImGui's GL3 backend did not start";
+        return false;
+    }
+#else
     if (!drawLists_.Init(error)) {
         return false;
     }
+#endif
     qr_js_startup_mark("renderers");
     UpdateCanvasSize();
     workMs_.reserve(kFrameTimesKept);
@@ -370,6 +382,9 @@ void WebGame::Draw(float gameDt) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
     io.DisplayFramebufferScale = ImVec2(layout_.pixelsPerPointX, layout_.pixelsPerPointY);
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+    ImGui_ImplOpenGL3_NewFrame();
+#endif
     ImGui::NewFrame();
     const desktop::DesktopRewardedVideo::Screen video = ads_.screen();
     if (const Scene* s = scene()) {
@@ -377,7 +392,12 @@ void WebGame::Draw(float gameDt) {
     }
     ui_.DrawVideo(video, layout_, engine_.time().realtimeSinceStartup);
     ImGui::Render();
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+    glViewport(0, 0, pixelWidth_, pixelHeight_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+#else
     drawLists_.Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
+#endif
 }
 
 void WebGame::Frame() {
