@@ -230,9 +230,13 @@ async function main() {
     await waitLog(/^HandleRewardedAdOpening event received$/, 5000);
     const video = await meanColour(page, await shot(page, 'video'), { x: 0, y: 0, w: 360, h: 640 });
     check(colourDistance(video, endPanel) > 12, 'the video covers the game');
-    await sleep(5600);  // the video runs 5 s, then it may be closed
-    await page.keyboard.press('Escape');  // Escape closes the video once it has ended
-    await waitLog(/^HandleRewardedAdClosed event received$/, 5000);
+    // The video runs 5 s of the game's real time (slower than the clock on a busy machine); Escape
+    // closes it once it has ended and does nothing before.
+    await sleep(4000);
+    await until('the video to end and close on Escape', async () => {
+      await page.keyboard.press('Escape');
+      return logged(/^HandleRewardedAdClosed event received$/);
+    }, 30000, 250);
     check(logged(/^coins after ad \d+$/), `the video paid the level's coins three times (${logged(/^coins after ad/)})`);
 
     // ---- Back to the menu with the purse; a second level for a floor colour's 20 coins.
