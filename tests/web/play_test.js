@@ -15,7 +15,8 @@
 // colour; the shop and that purchase; the settings and a drag of the sound slider; the back
 // gesture closing a panel; the tab being hidden pausing a level; then a reload and a browser
 // restart on the same profile, both finding the purse, the colour and the volume as they were
-// left; and a second tab refused while the first plays.
+// left; a second tab refused while the first plays; and, with the network gone, the page started
+// again from its service worker's copy, the game telling the player it is offline.
 'use strict';
 
 const fs = require('fs');
@@ -347,6 +348,21 @@ async function main() {
     page = await openPage(b, url);
     await checkKept(page, expect, 'after a browser restart');
     await shot(page, 'after-restart');
+
+    // ---- Offline: the service worker's copy of the page starts the game with no network, and
+    // the game hears from the browser that there is none.
+    await until('the page to be under its service worker',
+                () => page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)), 15000, 200);
+    await page.setOfflineMode(true);
+    lines = [];
+    await page.reload({ waitUntil: 'load' });
+    await waitLog(/^web: first frame \d+ ms after navigation$/, 20000);
+    await until('the menu offline', async () => (await sceneOf(page)) === 'Menu', 20000);
+    check(!(await page.evaluate(() => navigator.onLine)), 'the browser is offline');
+    check(purseOf((await object(page, 'Coins')).text) === expect.purse, 'offline, the page started from its offline copy with the save');
+    const offlineNotice = await until('the no-internet notice', async () => { const p = await probe(page, 'CloseInternetTab'); return p && p.shown ? p : null; }, 5000);
+    check(offlineNotice.shown, "the game's reachability follows the browser's: the no-internet notice shows");
+    await shot(page, 'offline');
     step('web play test: ok');
   } finally {
     await b.close().catch(() => null);
