@@ -352,7 +352,7 @@ async function main() {
     // ---- Offline: the service worker's copy of the page starts the game with no network, and
     // the game hears from the browser that there is none.
     await until('the page to be under its service worker',
-                () => page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)), 15000, 200);
+                () => page.evaluate(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller)), 15000, 200);
     await page.setOfflineMode(true);
     lines = [];
     await page.reload({ waitUntil: 'load' });
