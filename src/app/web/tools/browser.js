@@ -25,9 +25,10 @@ async function launch(puppeteer, profile) {
     headless: true,
     userDataDir: profile,
     protocolTimeout: 60000,
-    // Chromium's own choice of GL (SwiftShader where there is no GPU): forcing ANGLE's SwiftShader
+    // Chromium's own choice of GL, SwiftShader where there is no GPU (CI has none): allowed in so
+    // many words, as Chromium is dropping the silent fallback. Forcing ANGLE's SwiftShader instead
     // costs some 300 ms for every new WebGL context here.
-    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check'],
+    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--enable-unsafe-swiftshader'],
   });
 }
 
