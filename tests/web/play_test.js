@@ -15,7 +15,7 @@
 // colour; the shop and that purchase; the settings and a drag of the sound slider; the back
 // gesture closing a panel; the tab being hidden pausing a level; then a reload and a browser
 // restart on the same profile, both finding the purse, the colour and the volume as they were
-// left; a second tab refused while the first plays; and, with the network gone, the page started
+// left, also once the page's GPU context has been lost and given back; a second tab refused while the first plays; and, with the network gone, the page started
 // again from its service worker's copy, the game telling the player it is offline.
 'use strict';
 
@@ -341,6 +341,20 @@ async function main() {
     page = await openPage(b, url);
     await checkKept(page, expect, 'after a reload');
     await until('flushes to settle', () => flushed(page), 10000, 10);
+
+    // ---- The GPU taken from the page and given back (a phone does it to pages in the
+    // background): the page draws the menu again as it was.
+    await page.evaluate(() => {
+      window.qrLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.qrLoseContext.loseContext();
+    });
+    await waitLog(/^web: the drawing context was lost$/, 5000);
+    await page.evaluate(() => window.qrLoseContext.restoreContext());
+    await waitLog(/^web: the drawing context is back$/, 5000);
+    await sleep(500);
+    const redrawn = await meanColour(page, await shot(page, 'context-restored'), box);
+    check(colourDistance(redrawn, withoutRules) < 12,
+          `the menu is drawn again after the context came back (${redrawn.map(Math.round)}, before ${withoutRules.map(Math.round)})`);
 
     // ---- So does a browser restart on the same profile.
     await b.close();

@@ -126,8 +126,10 @@ bool DrawListRenderer::Init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(fontTexture_)));
-    // The atlas lives on the GPU now; ImGui keeps only the glyph tables.
-    io.Fonts->ClearTexData();
+    // The RGBA copy lives on the GPU now; the one-channel atlas stays, so that a renderer made for
+    // a context given back after a loss can upload it again.
+    IM_FREE(io.Fonts->TexPixelsRGBA32);
+    io.Fonts->TexPixelsRGBA32 = nullptr;
     return true;
 }
 

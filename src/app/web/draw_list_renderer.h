@@ -9,7 +9,8 @@
 // scissor, depth test and culling off, no program, vertex array or texture bound.
 //
 // Who calls it: the web host, once a frame after ImGui::Render(), with the context current.
-// Init() after the fonts are in ImGui's atlas (it uploads the atlas and sets its texture id).
+// Init() after the fonts are in ImGui's atlas (it uploads the atlas and sets its texture id); a
+// new one may be made for a new context (a lost one given back), as the atlas is kept.
 #pragma once
 
 #include <string>

@@ -104,6 +104,8 @@ public:
     bool Escape();
     void Hidden();
     void Resized() { resized_ = true; }
+    void ContextLost();
+    void ContextRestored();
     [[nodiscard]] std::string Probe(const std::string& operation, const std::string& arg) const;
     [[nodiscard]] std::string ObjectState(const std::string& name) const;
     [[nodiscard]] std::string SceneName() const { return scene() != nullptr ? scene()->name() : std::string(); }
@@ -128,6 +130,7 @@ private:
         return p;
     }
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
+    bool MakeRenderers(std::string& error);
     void UpdateCanvasSize();
     void ApplyPointerEvents();
     void PointerDown(Vec2 at);
@@ -146,8 +149,10 @@ private:
     Engine engine_;
 
     desktop::UiRenderer ui_;
-    desktop::RoomRenderer room_;
-    DrawListRenderer drawLists_;
+    // Made again when the browser gives back a lost context (ContextRestored()).
+    std::unique_ptr<desktop::RoomRenderer> room_;
+    std::unique_ptr<DrawListRenderer> drawLists_;
+    bool contextLost_ = false;
 
     // The canvas: CSS pixels (the layout's points) and its drawing buffer in device pixels.
     double cssWidth_ = 0.0;
@@ -213,17 +218,12 @@ bool WebGame::Start(std::string& error) {
     if (!ui_.LoadFonts()) {
         log_.Write("web: the page carries no font; using the built-in one");
     }
-    if (!room_.Init(error)) {
-        error = "cannot draw the room: " + error;
+    if (!MakeRenderers(error)) {
         return false;
     }
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
     if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
         error = "Dear ImGui's GL3 backend did not start";
-        return false;
-    }
-#else
-    if (!drawLists_.Init(error)) {
         return false;
     }
 #endif
@@ -233,6 +233,45 @@ bool WebGame::Start(std::string& error) {
     engine_.LoadSceneNow(kLaunchScene);
     qr_js_startup_mark("launched");
     return true;
+}
+
+bool WebGame::MakeRenderers(std::string& error) {
+    room_ = std::make_unique<desktop::RoomRenderer>();
+    if (!room_->Init(error)) {
+        error = "cannot draw the room: " + error;
+        return false;
+    }
+    drawLists_ = std::make_unique<DrawListRenderer>();
+    return drawLists_->Init(error);
+}
+
+// A phone may take the GPU from a page in the background. Everything made on the lost context is
+// gone with it: the renderers are dropped without deleting their objects (that context is no
+// more), and a running level waits on its pause panel, as when the tab is hidden.
+void WebGame::ContextLost() {
+    if (contextLost_) {
+        return;
+    }
+    contextLost_ = true;
+    (void)room_.release();
+    (void)drawLists_.release();
+    log_.Write("web: the drawing context was lost");
+    Hidden();
+}
+
+void WebGame::ContextRestored() {
+    if (!contextLost_) {
+        return;
+    }
+    std::string error;
+    if (!MakeRenderers(error)) {
+        log_.Write("web: the drawing context came back, but " + error);
+        qr_js_failed(error.c_str());
+        return;
+    }
+    contextLost_ = false;
+    resized_ = true;
+    log_.Write("web: the drawing context is back");
 }
 
 void WebGame::UpdateCanvasSize() {
@@ -378,7 +417,10 @@ void WebGame::FlushIfSaved() {
 }
 
 void WebGame::Draw(float gameDt) {
-    room_.Draw(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
+    if (contextLost_) {
+        return;
+    }
+    room_->Draw(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
     io.DisplayFramebufferScale = ImVec2(layout_.pixelsPerPointX, layout_.pixelsPerPointY);
@@ -396,7 +438,7 @@ void WebGame::Draw(float gameDt) {
     glViewport(0, 0, pixelWidth_, pixelHeight_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 #else
-    drawLists_.Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
+    drawLists_->Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
 #endif
 }
 
@@ -532,6 +574,16 @@ EM_BOOL OnResize(int /*type*/, const EmscriptenUiEvent* /*e*/, void* /*unused*/)
     return EM_FALSE;
 }
 
+EM_BOOL OnContextLost(int /*type*/, const void* /*reserved*/, void* /*unused*/) {
+    game->ContextLost();
+    return EM_TRUE;  // the browser may give the context back (webglcontextrestored)
+}
+
+EM_BOOL OnContextRestored(int /*type*/, const void* /*reserved*/, void* /*unused*/) {
+    game->ContextRestored();
+    return EM_FALSE;
+}
+
 }  // namespace
 
 }  // namespace qr::web
@@ -614,6 +666,8 @@ int main() {
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnResize);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
     emscripten_set_main_loop(RunFrame, 0, EM_FALSE);
     return 0;
 }
