@@ -15,7 +15,7 @@
 // colour; the shop and that purchase; the settings and a drag of the sound slider; the back
 // gesture closing a panel; the tab being hidden pausing a level; then a reload and a browser
 // restart on the same profile, both finding the purse, the colour and the volume as they were
-// left, also once the page's GPU context has been lost and given back; a second tab refused while the first plays; and, with the network gone, the page started
+// left, also once turned to landscape and back and once the page's GPU context has been lost and given back; a second tab refused while the first plays; and, with the network gone, the page started
 // again from its service worker's copy, the game telling the player it is offline.
 'use strict';
 
@@ -341,6 +341,27 @@ async function main() {
     page = await openPage(b, url);
     await checkKept(page, expect, 'after a reload');
     await until('flushes to settle', () => flushed(page), 10000, 10);
+
+    // ---- Turned to landscape: the canvas follows at the pixel ratio, the game keeps its shape
+    // in the middle with bars beside it, and taps still land on what is drawn.
+    await page.setViewport({ ...browser.kPhone, width: 640, height: 360 });
+    const turned = await until('the canvas to follow the rotation', () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return c.width === 1920 && c.height === 1080 ? { w: c.width, h: c.height } : null;
+    }), 5000);
+    check(turned.w === 1920, 'the canvas takes the landscape viewport at the device pixel ratio');
+    await sleep(300);
+    const play = await probe(page, 'Play');
+    check(Math.abs(play.x - 320) < 2 && play.y < 360, `Play sits in the middle of the landscape screen (${play.x}, ${play.y})`);
+    const landscape = await shot(page, 'landscape');
+    const bar = await meanColour(page, landscape, { x: 5, y: 20, w: 60, h: 300 });
+    check(Math.max(...bar) < 25, `dark bars beside the game (${bar.map(Math.round)})`);
+    await tapButton(page, 'Settings');
+    await until('the settings, landscape', async () => (await probe(page, 'CloseSettings')).shown);
+    await tapButton(page, 'CloseSettings');
+    await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
+    await page.setViewport(browser.kPhone);
+    await until('the canvas to turn back', () => page.evaluate(() => document.getElementById('canvas').width === 1080), 5000);
 
     // ---- The GPU taken from the page and given back (a phone does it to pages in the
     // background): the page draws the menu again as it was.

@@ -1,7 +1,8 @@
 // DrawListRenderer: draws Dear ImGui's draw lists with OpenGL ES 3.0 / WebGL2 (or OpenGL 3.3 on
 // the desktop, through gl_api.h), one textured, vertex-coloured triangle list per command.
 //
-// It never asks GL what state it is in. ImGui's own GL3 backend reads back a dozen values
+// While drawing it never asks GL what state it is in (only Init() reads its shaders' compile
+// status and uniform locations, once). ImGui's own GL3 backend reads back a dozen values
 // (program, texture, blend functions, viewport, scissor ...) with glGet* every frame to put them
 // back afterwards; in a browser every such read is a round trip to the GPU process and costs more
 // than the drawing. This one sets everything it needs on each Render() and leaves a fixed,
