@@ -15,6 +15,7 @@ QR_PACKAGES=(
   xvfb xauth xdotool
   clang libclang-rt-14-dev valgrind
   emscripten dpkg-dev
+  chromium fonttools
 )
 
 qr_missing_packages() {

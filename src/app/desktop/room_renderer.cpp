@@ -1,7 +1,6 @@
 #include "app/desktop/room_renderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "app/desktop/gl_api.h"
 
 #include <algorithm>
 #include <array>
@@ -26,8 +25,7 @@ namespace {
 
 // Lighting in world space, per fragment. GLSL ES 3.00 accepts all of it; only the version line
 // differs on a phone.
-constexpr const char* kVertexShader = R"(#version 330 core
-precision highp float;
+constexpr const char* kVertexShader = QR_GLSL_VERSION R"(precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProjection;
@@ -75,7 +73,7 @@ void main() {
 
 std::string FragmentShaderFor(int lights) {
     // GLSL has no empty arrays: a room without lights keeps one unused slot.
-    return "#version 330 core\nconst int kLightCount = " + std::to_string(lights) +
+    return std::string(QR_GLSL_VERSION) + "const int kLightCount = " + std::to_string(lights) +
            ";\nconst int kLightSlots = " + std::to_string(std::max(lights, 1)) + ";\n" + kFragmentShaderBody;
 }
 
@@ -317,6 +315,12 @@ bool RoomRenderer::Init(std::string& error) {
     if (const char* cache = std::getenv("QR_ROOM_CACHE"); cache != nullptr && std::string_view(cache) == "off") {
         cacheWorks_ = false;
     }
+#if defined(__EMSCRIPTEN__)
+    // WebGL2 has no plain image copy, and a blit may not write depth into the canvas's own
+    // buffer: the page draws the whole room every frame it draws at all.
+    cacheWorks_ = false;
+    copyImage_ = false;
+#else
     // A plain copy between our own framebuffers: core from 4.3, and llvmpipe has it at any version.
     GLint major = 0;
     GLint minor = 0;
@@ -329,6 +333,7 @@ bool RoomRenderer::Init(std::string& error) {
         const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         copyImage_ = name != nullptr && std::string_view(name) == "GL_ARB_copy_image";
     }
+#endif
     // The program without lights proves the shaders compile here; the others follow the rooms.
     if (ProgramFor(0) == nullptr) {
         error = error_;
@@ -603,6 +608,7 @@ void RoomRenderer::DrawPrepared() {
         while (glGetError() != GL_NO_ERROR) {
         }
         glDisable(GL_SCISSOR_TEST);
+#if !defined(__EMSCRIPTEN__)
         if (copyImage_) {
             // The still room with its depth is copied byte for byte into a frame of our own (the
             // driver's plain copy), the moving parts go over it there, and only the colour goes to
@@ -619,7 +625,9 @@ void RoomRenderer::DrawPrepared() {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
                               GL_NEAREST);
-        } else {
+        } else
+#endif
+        {
             // The still room, with its depth, so the moving parts hide behind it as they would.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.still.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

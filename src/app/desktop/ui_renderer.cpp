@@ -1,11 +1,12 @@
 #include "app/desktop/ui_renderer.h"
 
-#include <SDL.h>
 #include <imgui.h>
+#if !defined(__EMSCRIPTEN__)
+#include <SDL.h>
 #include <imgui_impl_opengl3.h>
+#endif
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "app/desktop/gl_api.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -230,6 +231,10 @@ std::vector<char> ReadFile(const char* path) {
 // Pixels a point of the window that is current now (2 on a high-DPI screen), so the fonts are
 // rasterised for the pixels they land on.
 float CurrentPixelsPerPoint() {
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the UI in the canvas's own pixels already.
+    return 1.0f;
+#else
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window == nullptr) {
         return 1.0f;
@@ -241,6 +246,7 @@ float CurrentPixelsPerPoint() {
     SDL_GetWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     return h > 0 && dh > 0 ? std::max(1.0f, static_cast<float>(dh) / static_cast<float>(h)) : 1.0f;
+#endif
 }
 
 }  // namespace
@@ -364,10 +370,16 @@ bool UiRenderer::LoadFonts() {
             add(bold, pixels, bold_);
         }
     }
+    // Built while the files are still here: the atlas does not own their data.
+    atlas.Build();
+#if !defined(__EMSCRIPTEN__)
     UploadAtlas();
+#endif
     return !regular_.empty();
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The page's draw-list renderer uploads the atlas its own way (WebGL2 has no texture swizzle).
 void UiRenderer::UploadAtlas() {
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas& atlas = *io.Fonts;
@@ -411,6 +423,7 @@ void UiRenderer::UploadAtlas() {
     atlas.ClearTexData();
     atlas.ClearInputData();
 }
+#endif
 
 ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
     const std::vector<SizedFont>& fonts = bold && !bold_.empty() ? bold_ : regular_;

@@ -1,0 +1,38 @@
+// The system's Chromium, headless, through puppeteer-core (which never downloads a browser), for
+// the build's icons, the browser test and the frame benchmark. Chromium needs --no-sandbox as
+// root (CI runs as root); the profile folder is the caller's, so a test can restart the browser
+// on the same profile.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+
+function loadPuppeteer(modules) {
+  return require(path.join(path.resolve(modules), 'puppeteer-core'));
+}
+
+function chromiumPath() {
+  const p = process.env.QR_CHROMIUM || '/usr/bin/chromium';
+  if (!fs.existsSync(p)) {
+    throw new Error(`no browser at ${p} (Debian package chromium)`);
+  }
+  return p;
+}
+
+async function launch(puppeteer, profile) {
+  return puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 60000,
+    // Chromium's own choice of GL, SwiftShader where there is no GPU (CI has none): allowed in so
+    // many words, as Chromium is dropping the silent fallback. Forcing ANGLE's SwiftShader instead
+    // costs some 300 ms for every new WebGL context here.
+    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--enable-unsafe-swiftshader'],
+  });
+}
+
+// A phone's viewport: 360x640 CSS pixels at three device pixels each, with touch.
+const kPhone = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+module.exports = { loadPuppeteer, chromiumPath, launch, kPhone };

@@ -1,0 +1,25 @@
+// The web host: the game in a browser tab. main() (web_host.cpp) makes a WebGL2 context on the
+// page's canvas, Dear ImGui with the game's fonts, the room renderer and UI drawing of the desktop
+// window (compiled for WebGL2) and the draw-list renderer, the web platform services and the
+// engine with the game's scenes, then hands a frame function to the browser's animation frames
+// (emscripten_set_main_loop) and returns; the page keeps running it.
+//
+// One frame: queued pointer events (at most one press or release per frame, so Dear ImGui sees
+// every touch go down and up) -> one engine.Frame() of the real time passed (at most 0.1 s) ->
+// the sound follows the audio sources -> a changed save file is flushed to the browser's storage
+// -> the room and the UI are drawn.
+//
+// Input follows the window's rules (src/app/desktop/input_routing.h): a tap is a press and a
+// release on the same button, panels shield what lies beneath them, sliders and the colour picker
+// are Dear ImGui's. Escape, and the browser's back gesture, are the Escape key.
+//
+// What the page calls (web_glue.js, and the browser tests through it), all exported to JS:
+//   qr_web_escape()          the back gesture; returns 1 when it did something
+//   qr_web_hidden()          the tab is hidden or closing: pause a running level, flush the save
+//   qr_web_audio_render(n,r) n samples at rate r for the audio callback
+//   qr_web_probe(op, arg)    where a button is drawn ("shown pressable X Y" in CSS pixels)
+//   qr_web_object(name)      whether the scene's object of that name shows, and its text
+//   qr_web_scene()           the current scene's name
+//   qr_web_frame_stats()     frame-work median and p99 of the frames so far (at most the last 4096)
+//   qr_web_frame_stats_reset()  starts the count again
+#pragma once

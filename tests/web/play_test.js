@@ -1,0 +1,419 @@
+// The web page played in headless Chromium the way a player plays it on a phone: every tap is a
+// touch event at the place the game draws the button, every check is made on what the page
+// shows (a screenshot, the scene's objects) or on its log.
+//
+//   node tests/web/play_test.js SITE NODE_MODULES WORK_DIR
+//
+// SITE is the finished page (scripts/web --build-only --out DIR puts it in DIR/build/site),
+// NODE_MODULES holds puppeteer-core, WORK_DIR receives the browser profile and the screenshots.
+// The seed 4 (the page's ?seed=) makes the level's first two disturbances the food and then the
+// telephone, as in tests/scripts/level_timeout.script.
+//
+// In order: the first launch shows the rules; Play by touch; a level where the food is answered
+// by touch and the telephone is left to ring out; the level-end panel; the rewarded video's
+// stand-in screen watched and closed with Escape; a second level played until the purse can pay for a floor
+// colour; the shop and that purchase; the settings and a drag of the sound slider; the back
+// gesture closing a panel; the tab being hidden pausing a level; then a reload and a browser
+// restart on the same profile, both finding the purse, the colour and the volume as they were
+// left, also once turned to landscape and back and once the page's GPU context has been lost and given back; a second tab refused while the first plays; and, with the network gone, the page started
+// again from its service worker's copy, the game telling the player it is offline.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { serve } = require('../../src/app/web/tools/serve');
+const browser = require('../../src/app/web/tools/browser');
+
+const [siteArg, modulesArg, workArg] = process.argv.slice(2);
+if (!siteArg || !modulesArg || !workArg) {
+  console.error('usage: play_test.js SITE NODE_MODULES WORK_DIR');
+  process.exit(2);
+}
+const site = path.resolve(siteArg);
+const work = path.resolve(workArg);
+const profile = path.join(work, 'profile');
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+
+const puppeteer = browser.loadPuppeteer(modulesArg);
+const started = Date.now();
+// The whole run is bounded: a hang anywhere ends it with the log so far.
+const kRunLimitMs = 240000;
+
+let lines = [];
+function step(text) {
+  console.log(`[${((Date.now() - started) / 1000).toFixed(1)} s] ${text}`);
+}
+function check(ok, what) {
+  if (!ok) {
+    throw new Error(`check failed: ${what}`);
+  }
+  step(`ok: ${what}`);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, fn, timeoutMs = 10000, everyMs = 50) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) {
+      return v;
+    }
+    if (Date.now() > end) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await sleep(everyMs);
+  }
+}
+const logged = (re) => lines.find((l) => re.test(l));
+const waitLog = (re, timeoutMs) => until(`the page to log ${re}`, () => logged(re), timeoutMs);
+
+const probe = (page, operation, arg) => page.evaluate((o, a) => window.quietroom.probe(o, a), operation, arg || '');
+const object = (page, name) => page.evaluate((n) => window.quietroom.object(n), name);
+const sceneOf = (page) => page.evaluate(() => window.quietroom.scene());
+
+async function tapButton(page, operation, arg) {
+  const b = await until(`${operation} ${arg || ''} to show`, async () => {
+    const p = await probe(page, operation, arg);
+    return p && p.shown && p.pressable ? p : null;
+  });
+  await page.touchscreen.tap(b.x, b.y);
+  return b;
+}
+
+// The mean colour of a box of a screenshot (CSS pixels; the shot is at the device pixel ratio).
+async function meanColour(page, png, box) {
+  return page.evaluate(async (b64, bx) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const k = img.width / window.innerWidth;
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(Math.round(bx.x * k), Math.round(bx.y * k), Math.round(bx.w * k), Math.round(bx.h * k)).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < d.length; i += 4) {
+      sum[0] += d[i]; sum[1] += d[i + 1]; sum[2] += d[i + 2];
+    }
+    const n = d.length / 4;
+    return sum.map((s) => s / n);
+  }, Buffer.from(png).toString('base64'), box);
+}
+const colourDistance = (a, b) => Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+
+async function shot(page, name) {
+  const png = await page.screenshot({ type: 'png', path: path.join(work, `${name}.png`) });
+  return png;
+}
+
+async function openPage(b, url) {
+  const page = await b.newPage();
+  await page.setViewport(browser.kPhone);
+  lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  await page.goto(url, { waitUntil: 'load' });
+  await waitLog(/^web: first frame \d+ ms after navigation$/, 20000);
+  await until('the menu', async () => (await sceneOf(page)) === 'Menu', 20000);
+  return page;
+}
+
+function purseOf(text) {
+  const n = Number(text);
+  if (!Number.isInteger(n)) {
+    throw new Error(`not a purse: ${JSON.stringify(text)}`);
+  }
+  return n;
+}
+
+// Waits until every save so far has reached IndexedDB (no flush pending or running).
+async function flushed(page) {
+  await sleep(300);
+  const before = await page.evaluate(() => window.quietroom.flushes());
+  await sleep(400);
+  const after = await page.evaluate(() => window.quietroom.flushes());
+  return after === before;
+}
+
+async function checkKept(page, expect, when) {
+  const purse = purseOf((await object(page, 'Coins')).text);
+  check(purse === expect.purse, `${when}: the purse is ${expect.purse} (${purse})`);
+  const rules = await probe(page, 'ExitRulesPan');
+  check(!rules.shown, `${when}: no rules on a second visit`);
+  check(!logged(/^pageerror/), `${when}: no script errors`);
+  await tapButton(page, 'Shop');
+  await until('the shop', async () => (await probe(page, 'CloseShop')).shown);
+  const tag = await object(page, 'FloorSlot1Price');
+  check(!tag.shown, `${when}: floor colour 1 is still bought (no price tag)`);
+  await tapButton(page, 'CloseShop');
+  await until('the shop to close', async () => !(await probe(page, 'CloseShop')).shown);
+  await tapButton(page, 'Settings');
+  await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+  const slider = await object(page, 'SoundSlider');
+  check(Math.abs(slider.value - expect.sound) < 0.01, `${when}: the sound volume is still ${expect.sound.toFixed(3)} (${slider.value})`);
+  await tapButton(page, 'CloseSettings');
+  await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
+}
+
+// Plays a level by touch: answers the disturbances as they show until `answers` are answered,
+// then answers none and waits for the level to end. Returns the names of the answered objects.
+const kResponses = ['OnClickLightN1', 'OnClickLightN2', 'OnClickShtora', 'OnClickVentilator', 'OnClickTelefon',
+                    'OnClickKreslo', 'OnClickTV', 'OnClickFood', 'OnClickMed'];
+async function playLevel(page, answers) {
+  const answered = [];
+  const end = Date.now() + 120000;
+  while (answered.length < answers) {
+    if (Date.now() > end) {
+      throw new Error(`only ${answered.length} disturbances answered`);
+    }
+    const shown = await page.evaluate((ops) => ops.map((o) => window.quietroom.probe(o)), kResponses);
+    const i = shown.findIndex((p) => p && p.shown && p.pressable);
+    if (i < 0) {
+      await sleep(50);
+      continue;
+    }
+    await page.touchscreen.tap(shown[i].x, shown[i].y);
+    await until(`${kResponses[i]} answered`, async () => !(await probe(page, kResponses[i])).shown, 3000);
+    answered.push(kResponses[i]);
+  }
+  return answered;
+}
+
+async function main() {
+  const server = await serve(site, '127.0.0.1', 0);
+  const url = `http://127.0.0.1:${server.address().port}/?seed=4`;
+  let b = await browser.launch(puppeteer, profile);
+  try {
+    // ---- First launch: the rules.
+    let page = await openPage(b, url);
+    check(logged(/^web: saves loaded$/), 'the save folder was read from the browser before the launch');
+    const first = Number(logged(/^web: first frame/).match(/(\d+) ms/)[1]);
+    step(`first frame ${first} ms after navigation`);
+    const rules = await until('the rules', async () => { const p = await probe(page, 'ExitRulesPan'); return p && p.shown ? p : null; });
+    check(rules.shown, 'the first launch shows the rules');
+    const box = { x: 40, y: 220, w: 280, h: 200 };
+    const withRules = await meanColour(page, await shot(page, 'first-launch'), box);
+    await tapButton(page, 'ExitRulesPan');
+    await until('the rules to close', async () => !(await probe(page, 'ExitRulesPan')).shown);
+    await sleep(500);  // the panel fades out over 0.15 s
+    const menuShot = await shot(page, 'menu');
+    const withoutRules = await meanColour(page, menuShot, box);
+    check(colourDistance(withRules, withoutRules) > 12,
+          `the rules panel was on the screen and is gone (${withRules.map(Math.round)} -> ${withoutRules.map(Math.round)})`);
+
+    // ---- The back gesture is Escape: it closes the open panel.
+    await tapButton(page, 'Settings');
+    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await page.goBack({ timeout: 2000 }).catch(() => null);
+    await until('the back gesture to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
+    check(page.url() === url, 'the back gesture closed the settings and stayed on the page');
+
+    // ---- A level: the food answered by touch, the telephone left to ring out.
+    await tapButton(page, 'Play');
+    await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
+    check(logged(/^web: scene Main$/), 'a touch on Play started a level');
+    const answered = await playLevel(page, 1);
+    check(answered[0] === 'OnClickFood', 'the food was disturbed first and answered by touch');
+    const inLevel = await meanColour(page, await shot(page, 'level'), { x: 60, y: 200, w: 240, h: 240 });
+    const ended = await waitLog(/^level ended by /, 15000);
+    check(/Telephone/.test(ended) && logged(/^earned \d+ coins$/), `the telephone was left to ring out (${ended})`);
+    const earned1 = Number(logged(/^earned (\d+) coins$/).match(/\d+/)[0]);
+    check(earned1 >= 1, `the answered disturbance earned coins (${earned1})`);
+
+    // ---- The level-end panel.
+    await until('the end panel', async () => { const p = await probe(page, 'RestartLevel'); return p && p.shown; }, 5000);
+    await sleep(300);
+    const endPanel = await meanColour(page, await shot(page, 'level-end'), { x: 60, y: 200, w: 240, h: 240 });
+    check(colourDistance(inLevel, endPanel) > 12, `the level-end panel covers the room (${inLevel.map(Math.round)} -> ${endPanel.map(Math.round)})`);
+
+    // ---- The rewarded video's stand-in: watched to its end, closed with the Escape key.
+    await tapButton(page, 'ViewX3Ad');
+    await waitLog(/^HandleRewardedAdOpening event received$/, 5000);
+    const video = await meanColour(page, await shot(page, 'video'), { x: 0, y: 0, w: 360, h: 640 });
+    check(colourDistance(video, endPanel) > 12, 'the video covers the game');
+    // The video runs 5 s of the game's real time (slower than the clock on a busy machine); Escape
+    // closes it once it has ended and does nothing before.
+    await sleep(4000);
+    await until('the video to end and close on Escape', async () => {
+      await page.keyboard.press('Escape');
+      return logged(/^HandleRewardedAdClosed event received$/);
+    }, 30000, 250);
+    check(logged(/^coins after ad \d+$/), `the video paid the level's coins three times (${logged(/^coins after ad/)})`);
+
+    // ---- Back to the menu with the purse; a second level for a floor colour's 20 coins.
+    await sleep(300);
+    const earnedPanel = await probe(page, 'CloseYouEarnedX3');
+    if (earnedPanel && earnedPanel.shown) {
+      await tapButton(page, 'CloseYouEarnedX3');
+      await until('the tripled-coins notice to close', async () => !(await probe(page, 'CloseYouEarnedX3')).shown, 3000);
+    }
+    await tapButton(page, 'GoToMenu');
+    await until('the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
+    let purse = purseOf((await object(page, 'Coins')).text);
+    check(purse >= earned1, `the purse holds the level's coins (${purse})`);
+    if (purse < 20) {
+      await tapButton(page, 'Play');
+      await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
+      lines = lines.filter((l) => !/^level ended by |^earned /.test(l));
+      await playLevel(page, 20 - purse);
+      await waitLog(/^level ended by /, 20000);
+      await tapButton(page, 'GoToMenu');
+      await until('the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
+      purse = purseOf((await object(page, 'Coins')).text);
+    }
+    check(purse >= 20, `the purse can pay 20 coins (${purse})`);
+
+    // ---- The shop: floor colour 1 for 20 coins.
+    await tapButton(page, 'Shop');
+    await until('the shop', async () => (await probe(page, 'CloseShop')).shown);
+    check((await object(page, 'FloorSlot1Price')).shown, 'floor colour 1 shows its price before');
+    await tapButton(page, 'Floor', '1');
+    await until('the purchase', async () => !(await object(page, 'FloorSlot1Price')).shown, 3000);
+    const shopPurse = purseOf((await object(page, 'ShopCoins')).text);
+    check(shopPurse === purse - 20, `the purchase took 20 coins (${purse} -> ${shopPurse})`);
+    await shot(page, 'shop');
+    purse = shopPurse;
+    await tapButton(page, 'CloseShop');
+    await until('the shop to close', async () => !(await probe(page, 'CloseShop')).shown);
+
+    // ---- The settings: the sound slider dragged from its right end to a third.
+    await tapButton(page, 'Settings');
+    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    const slider = await object(page, 'SoundSlider');
+    check(Math.abs(slider.value - 1) < 0.01, 'the sound starts at full volume');
+    const y = slider.y + slider.height / 2;
+    const from = slider.x + slider.width * 0.97;
+    const to = slider.x + slider.width * 0.3;
+    await page.touchscreen.touchStart(from, y);
+    for (let i = 1; i <= 8; i++) {
+      await sleep(40);
+      await page.touchscreen.touchMove(from + (to - from) * (i / 8), y);
+    }
+    await sleep(100);
+    await page.touchscreen.touchEnd();
+    const sound = await until('the slider to move', async () => {
+      const s = await object(page, 'SoundSlider');
+      return s.value < 0.9 ? s.value : null;
+    }, 3000);
+    check(sound > 0.05 && sound < 0.6, `the drag set the sound volume (${sound.toFixed(3)})`);
+    await shot(page, 'settings');
+    await tapButton(page, 'CloseSettings');
+    await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
+
+    // ---- The tab hidden in a level: the level waits on its pause panel.
+    await tapButton(page, 'Play');
+    await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
+    await sleep(500);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitLog(/^web: the tab was hidden: level paused$/, 3000);
+    check((await probe(page, 'PauseGame', 'false')).shown, 'hiding the tab paused the level');
+    await page.evaluate(() => { delete document.visibilityState; });
+    // Finished from the pause panel: the level's coins are the player's too.
+    await tapButton(page, 'FinishLevel');
+    await tapButton(page, 'GoToMenu');
+    await until('the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
+    purse = purseOf((await object(page, 'Coins')).text);
+    await until('flushes to settle', () => flushed(page), 10000, 10);
+    const expect = { purse, sound };
+
+    // ---- A second tab of the same browser is refused while this one plays.
+    const second = await b.newPage();
+    const secondLines = [];
+    second.on('console', (m) => secondLines.push(m.text()));
+    await second.setViewport(browser.kPhone);
+    await second.goto(url, { waitUntil: 'load' });
+    await until('the second tab to be refused', () => secondLines.find((l) => /^web: notice: .*already open in another tab/.test(l)), 5000);
+    const noticeShown = await second.evaluate(() => !document.getElementById('notice').hidden &&
+      /already open/.test(document.getElementById('notice-text').textContent));
+    check(noticeShown, 'a second tab says the game is already open, and does not start it');
+    check(!secondLines.some((l) => /^web: saves loaded$/.test(l)), 'the second tab never read the saves');
+    await shot(second, 'second-tab');
+    await second.close();
+
+    // ---- A reload keeps everything.
+    if ((await sceneOf(page)) !== 'Menu') {
+      throw new Error(`expected the menu before the reload, not ${await sceneOf(page)}`);
+    }
+    await page.close();
+    page = await openPage(b, url);
+    await checkKept(page, expect, 'after a reload');
+    await until('flushes to settle', () => flushed(page), 10000, 10);
+
+    // ---- Turned to landscape: the canvas follows at the pixel ratio, the game keeps its shape
+    // in the middle with bars beside it, and taps still land on what is drawn.
+    await page.setViewport({ ...browser.kPhone, width: 640, height: 360 });
+    const turned = await until('the canvas to follow the rotation', () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return c.width === 1920 && c.height === 1080 ? { w: c.width, h: c.height } : null;
+    }), 5000);
+    check(turned.w === 1920, 'the canvas takes the landscape viewport at the device pixel ratio');
+    await sleep(300);
+    const play = await probe(page, 'Play');
+    check(Math.abs(play.x - 320) < 2 && play.y < 360, `Play sits in the middle of the landscape screen (${play.x}, ${play.y})`);
+    const landscape = await shot(page, 'landscape');
+    const bar = await meanColour(page, landscape, { x: 5, y: 20, w: 60, h: 300 });
+    check(Math.max(...bar) < 25, `dark bars beside the game (${bar.map(Math.round)})`);
+    await tapButton(page, 'Settings');
+    await until('the settings, landscape', async () => (await probe(page, 'CloseSettings')).shown);
+    await tapButton(page, 'CloseSettings');
+    await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
+    await page.setViewport(browser.kPhone);
+    await until('the canvas to turn back', () => page.evaluate(() => document.getElementById('canvas').width === 1080), 5000);
+
+    // ---- The GPU taken from the page and given back (a phone does it to pages in the
+    // background): the page draws the menu again as it was.
+    await page.evaluate(() => {
+      window.qrLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.qrLoseContext.loseContext();
+    });
+    await waitLog(/^web: the drawing context was lost$/, 5000);
+    await page.evaluate(() => window.qrLoseContext.restoreContext());
+    await waitLog(/^web: the drawing context is back$/, 5000);
+    await sleep(500);
+    const redrawn = await meanColour(page, await shot(page, 'context-restored'), box);
+    check(colourDistance(redrawn, withoutRules) < 12,
+          `the menu is drawn again after the context came back (${redrawn.map(Math.round)}, before ${withoutRules.map(Math.round)})`);
+
+    // ---- So does a browser restart on the same profile.
+    await b.close();
+    b = await browser.launch(puppeteer, profile);
+    page = await openPage(b, url);
+    await checkKept(page, expect, 'after a browser restart');
+    await shot(page, 'after-restart');
+
+    // ---- Offline: the service worker's copy of the page starts the game with no network, and
+    // the game hears from the browser that there is none.
+    await until('the page to be under its service worker',
+                () => page.evaluate(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller)), 15000, 200);
+    await page.setOfflineMode(true);
+    lines = [];
+    await page.reload({ waitUntil: 'load' });
+    await waitLog(/^web: first frame \d+ ms after navigation$/, 20000);
+    await until('the menu offline', async () => (await sceneOf(page)) === 'Menu', 20000);
+    check(!(await page.evaluate(() => navigator.onLine)), 'the browser is offline');
+    check(purseOf((await object(page, 'Coins')).text) === expect.purse, 'offline, the page started from its offline copy with the save');
+    const offlineNotice = await until('the no-internet notice', async () => { const p = await probe(page, 'CloseInternetTab'); return p && p.shown ? p : null; }, 5000);
+    check(offlineNotice.shown, "the game's reachability follows the browser's: the no-internet notice shows");
+    await shot(page, 'offline');
+    step('web play test: ok');
+  } finally {
+    await b.close().catch(() => null);
+    server.close();
+  }
+}
+
+const limit = setTimeout(() => {
+  console.error(`web play test: still running after ${kRunLimitMs / 1000} s; the page said:\n${lines.join('\n')}`);
+  process.exit(1);
+}, kRunLimitMs);
+main().then(() => {
+  clearTimeout(limit);
+  process.exit(0);
+}, (e) => {
+  console.error(`web play test: ${e.message}\nthe page said (last 60 lines):\n${lines.slice(-60).join('\n')}`);
+  process.exit(1);
+});

@@ -1,0 +1,30 @@
+# The web page (src/app/web) built and played in headless Chromium: WebHost.Build runs
+# `scripts/web --build-only` into this build's web/ folder (Dear ImGui's source, puppeteer-core
+# and the emscripten build all stay in there), WebHost.PlaysByTouchAndKeepsProgress drives the
+# page by touch through tests/web/play_test.js (see its header for what it plays and checks).
+#
+# Registered where emcmake, node and Chromium are installed (QR_CHROMIUM names another browser).
+# Not in the sanitizer build: the page is not instrumented, so once, in the normal build, is enough.
+if(QR_SANITIZE OR EMSCRIPTEN)
+  return()
+endif()
+find_program(QR_EMCMAKE emcmake)
+find_program(QR_NODE node)
+if(DEFINED ENV{QR_CHROMIUM})
+  set(qr_chromium $ENV{QR_CHROMIUM})
+else()
+  set(qr_chromium /usr/bin/chromium)
+endif()
+if(NOT QR_EMCMAKE OR NOT QR_NODE OR NOT EXISTS ${qr_chromium})
+  return()
+endif()
+
+set(qr_web_dir ${CMAKE_BINARY_DIR}/web)
+add_test(NAME WebHost.Build COMMAND ${CMAKE_SOURCE_DIR}/scripts/web --build-only --out ${qr_web_dir})
+set_tests_properties(WebHost.Build PROPERTIES FIXTURES_SETUP qr_web TIMEOUT 1200)
+
+add_test(NAME WebHost.PlaysByTouchAndKeepsProgress
+         COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/play_test.js
+                 ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_play)
+set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400
+                     ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
