@@ -6,6 +6,9 @@
 // cannot tell; `await` lets a test's driver work the real pointer and the window (xdotool) while
 // the game waits for it, with the game's time standing still.
 //
+// This file registers them with their usage lines; the commands that look are in
+// window_probes.h, the ones that act in window_actions.h.
+//
 // Who calls it: the loop (desktop_game.cpp) registers them once, with the runner's AddCommand,
 // before the script is read; the runner calls each between two frames, when the script reaches it.
 #pragma once

@@ -4,6 +4,11 @@
 // engine with the game's scenes, then hands a frame function to the browser's animation frames
 // (emscripten_set_main_loop) and returns; the page keeps running it.
 //
+// Where each part lives: web_host.cpp is the page glue (the JS it calls, the html5 event
+// callbacks, the exports below and main()); web_game.h the game, its frame, drawing and save
+// flush; web_input.h the pointer queue, the tap tracker and the keys; web_page.h what the game
+// asks of the page.
+//
 // One frame: queued pointer events (at most one press or release per frame, so Dear ImGui sees
 // every touch go down and up) -> one engine.Frame() of the real time passed (at most 0.1 s) ->
 // the sound follows the audio sources -> a changed save file is flushed to the browser's storage

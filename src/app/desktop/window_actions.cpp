@@ -1,0 +1,200 @@
+#include "app/desktop/window_actions.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <exception>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "app/desktop/input_routing.h"
+#include "app/desktop/screenshot.h"
+#include "app/desktop/window_probes.h"
+#include "engine/game_object.h"
+#include "engine/script/script_words.h"
+#include "engine/ui.h"
+
+namespace qr::desktop::window_commands {
+
+namespace {
+
+bool ParseCount(const std::string& word, int low, int high, int& out) {
+    try {
+        std::size_t used = 0;
+        const int v = std::stoi(word, &used);
+        if (used != word.size() || v < low || v > high) {
+            return false;
+        }
+        out = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+CommandResult Screenshot(const WindowCommandTargets& t, const Args& args) {
+    if (args.size() != 1) {
+        return CommandResult::Error("screenshot takes one file name");
+    }
+    // Draw the game as it stands between frames, and read that back.
+    t.drawBetweenFrames();
+    int w = 0;
+    int h = 0;
+    t.window->DrawableSize(w, h);
+    std::string error;
+    if (!SaveFramebufferPng(args[0], w, h, error)) {
+        return CommandResult::Error(error);
+    }
+    *t.out << "screenshot: " << args[0] << std::endl;
+    return CommandResult::Ok();
+}
+
+// tap OPERATION [ARG] [expect OUTCOME...]: what the tap should do, by default reach that button.
+CommandResult Tap(const WindowCommandTargets& t, const Args& args) {
+    const auto expectAt = std::find(args.begin(), args.end(), "expect");
+    const Args named(args.begin(), expectAt);
+    if (named.empty() || named.size() > 2 || (expectAt != args.end() && expectAt + 1 == args.end())) {
+        return CommandResult::Error("tap takes an operation, an optional argument and optionally: expect OUTCOME");
+    }
+    std::string error;
+    const Button* button = NamedButton(t, named, error);
+    if (button == nullptr) {
+        return CommandResult::Error(error);
+    }
+    std::string expected = "reached " + button->binding.ToString();
+    if (expectAt != args.end()) {
+        expected.clear();
+        for (auto it = expectAt + 1; it != args.end(); ++it) {
+            expected += (expected.empty() ? "" : " ") + *it;
+        }
+    }
+    // Down and up at the button's centre, through the same tracker as the mouse.
+    const Vec2 at = t.window->Layout().ToWindow(button->gameObject().rect.center);
+    const std::string name = button->binding.ToString();
+    t.input->PointerDown(at);
+    const TapOutcome outcome = t.input->PointerUp(at);
+    *t.out << "tap: " << name << " -> " << outcome.Describe() << " (expected " << expected << ")" << std::endl;
+    return CommandResult::Ok();
+}
+
+// window-size W H: resize the window and wait until it has that size.
+CommandResult WindowSize(const WindowCommandTargets& t, const Args& args) {
+    int w = 0;
+    int h = 0;
+    if (args.size() != 2 || !ParseCount(args[0], 135, 4096, w) || !ParseCount(args[1], 240, 4096, h)) {
+        return CommandResult::Error("window-size takes a width (135..4096) and a height (240..4096) in points");
+    }
+    t.resizable->SetSize(w, h);
+    const Uint32 start = SDL_GetTicks();
+    while (true) {
+        int cw = 0;
+        int ch = 0;
+        t.resizable->Size(cw, ch);
+        int dw = 0;
+        int dh = 0;
+        t.window->DrawableSize(dw, dh);
+        if (cw == w && ch == h && dw > 0 && dh > 0) {
+            break;
+        }
+        if (SDL_GetTicks() - start > 5000 || !t.pumpBetweenFrames()) {
+            return CommandResult::Error("window-size: the window did not become " + args[0] + "x" + args[1] + " (it is " +
+                                        std::to_string(cw) + "x" + std::to_string(ch) + ")");
+        }
+    }
+    t.pumpBetweenFrames();
+    *t.out << "window-size: " << w << " " << h << std::endl;
+    return CommandResult::Ok();
+}
+
+// await taps N [SECONDS] | await focus-lost [SECONDS] | await focus-back [SECONDS]: the game's
+// time stands still (no frame runs) while the window takes the real pointer's and the window's
+// events, drawing as it goes, until that many taps of the pointer have ended or the focus has
+// gone or come back. A driver outside works the
+// pointer once it reads the "await:" line.
+CommandResult Await(const WindowCommandTargets& t, const Args& args) {
+    int count = 1;
+    int seconds = 20;
+    std::size_t next = 1;
+    const bool taps = !args.empty() && args[0] == "taps";
+    const bool lost = !args.empty() && args[0] == "focus-lost";
+    const bool back = !args.empty() && args[0] == "focus-back";
+    if (taps) {
+        if (args.size() < 2 || !ParseCount(args[1], 1, 100, count)) {
+            return CommandResult::Error("await taps takes a count (1..100)");
+        }
+        next = 2;
+    }
+    if ((!taps && !lost && !back) || args.size() > next + 1 ||
+        (args.size() == next + 1 && !ParseCount(args[next], 1, 600, seconds))) {
+        return CommandResult::Error("await takes: taps N [SECONDS], focus-lost [SECONDS] or focus-back [SECONDS]");
+    }
+    const int tapsBefore = t.input->pointerTaps();
+    const int lossesBefore = t.input->focusLosses();
+    const int gainsBefore = t.input->focusGains();
+    const auto waiting = [&] {
+        if (taps) {
+            return t.input->pointerTaps() - tapsBefore < count;
+        }
+        return lost ? t.input->focusLosses() == lossesBefore : t.input->focusGains() == gainsBefore;
+    };
+    std::string what = args[0];
+    for (std::size_t i = 1; i < next; ++i) {
+        what += " " + args[i];
+    }
+    *t.out << "await: " << what << std::endl;
+    const Uint32 start = SDL_GetTicks();
+    while (waiting()) {
+        if (SDL_GetTicks() - start > static_cast<Uint32>(seconds) * 1000u) {
+            return CommandResult::Error("await: " + what + " did not come within " + std::to_string(seconds) + " s");
+        }
+        if (!t.pumpBetweenFrames()) {
+            return CommandResult::Error("await: the window was closed");
+        }
+    }
+    // One more look, so what the last event changed is drawn and ImGui has seen the release.
+    t.pumpBetweenFrames();
+    *t.out << "await: " << what << " done" << std::endl;
+    return CommandResult::Ok();
+}
+
+CommandResult CloseVideo(const WindowCommandTargets& t, const Args& args) {
+    if (!args.empty()) {
+        return CommandResult::Error("close-video takes no argument");
+    }
+    if (!t.ads->PressClose()) {
+        *t.err << "script: not pressable: the video's close button" << std::endl;
+    }
+    return CommandResult::Ok();
+}
+
+CommandResult Idle(const WindowCommandTargets& t, const Args& args) {
+    double seconds = 0.0;
+    if (args.empty() || args.size() > 3 || !script::ParseNumber(args[0], seconds) || !(seconds > 0.0) || seconds > 60.0) {
+        return CommandResult::Error("idle takes a time in seconds (more than 0, at most 60) and an optional OPERATION [ARG]");
+    }
+    Button* click = nullptr;
+    if (args.size() > 1) {
+        std::string error;
+        click = NamedButton(t, Args(args.begin() + 1, args.end()), error);
+        if (click == nullptr) {
+            return CommandResult::Error(error);
+        }
+    }
+    const std::string binding = click != nullptr ? click->binding.ToString() : std::string();
+    const IdleReport r = t.idle(seconds, click);
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(2) << "idle: " << r.frames << " frames, " << r.presented << " presented in "
+         << r.seconds << " s, cpu " << (r.seconds > 0.0 ? r.cpuSeconds / r.seconds * 100.0 : 0.0) << " % of one core";
+    *t.out << line.str() << std::endl;
+    if (click != nullptr) {
+        *t.out << "idle: the click on " << binding << " acted before frame " << r.tapHandledFrame + 1 << " and showed in frame "
+               << r.tapShownFrame << std::endl;
+    }
+    return CommandResult::Ok();
+}
+
+}  // namespace qr::desktop::window_commands

@@ -1,0 +1,312 @@
+#include "app/web/web_game.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <imgui.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "app/desktop/frame_stats.h"
+#include "app/desktop/gl_api.h"
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+#include <backends/imgui_impl_opengl3.h>
+#endif
+#include "app/web/web_page.h"
+#include "engine/game_object.h"
+#include "engine/scene_query.h"
+#include "engine/ui.h"
+#include "game/names.h"
+#include "state/save_path.h"
+
+namespace qr::web {
+
+namespace {
+
+using page::kCanvas;
+
+// A real frame longer than this (the tab was in the background, a stall) counts as this much
+// game time, so the level does not jump ahead while nobody could see it.
+constexpr float kLongestFrame = 0.1f;
+// Frame-work times kept for qr_web_frame_stats(): the last minute or so at 60 Hz.
+constexpr std::size_t kFrameTimesKept = 4096;
+
+}  // namespace
+
+WebGame::WebGame()
+    : urls_(log_),
+      ads_(network_),
+      context_{record_, GameSettings{}},
+      engine_(MakePlatform()) {
+    if (const double seed = page::SeedFromAddress(); seed >= 0.0) {
+        engine_.random().Seed(static_cast<std::uint32_t>(seed));
+    }
+    RegisterGameScenes(engine_, context_);
+    auto chained = engine_.onSceneStarted;
+    engine_.onSceneStarted = [this, chained](Scene& scene) {
+        input_.SceneStarted();
+        std::printf("web: scene %s\n", scene.name().c_str());
+        std::fflush(stdout);
+        if (chained) {
+            chained(scene);
+        }
+    };
+    savePath_ = SavePath(engine_.platform(), context_.settings.folder);
+}
+
+Platform WebGame::MakePlatform() {
+    Platform p;
+    p.persistentDataPath = kDataDirectory;
+    p.log = &log_;
+    p.network = &network_;
+    p.urlOpener = &urls_;
+    p.ads = &ads_;
+    return p;
+}
+
+bool WebGame::Start(std::string& error) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
+    // No multisampling: at a phone's pixel ratio the edges hardly show, and without a GPU (Chromium
+    // drawing in software) it cost more than half the frame rate.
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    page::StartupMark("constructed");
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (gl <= 0) {
+        error = "this browser cannot give the page WebGL2";
+        return false;
+    }
+    emscripten_webgl_make_context_current(gl);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of the UI is the player's to arrange
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "quietroom_web";
+    io.BackendRendererName = "quietroom_draw_lists";
+    ImGui::StyleColorsLight();
+    page::StartupMark("context");
+    if (!ui_.LoadFonts()) {
+        log_.Write("web: the page carries no font; using the built-in one");
+    }
+    if (!MakeRenderers(error)) {
+        return false;
+    }
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+        error = "Dear ImGui's GL3 backend did not start";
+        return false;
+    }
+#endif
+    page::StartupMark("renderers");
+    UpdateCanvasSize();
+    workMs_.reserve(kFrameTimesKept);
+    engine_.LoadSceneNow(kLaunchScene);
+    page::StartupMark("launched");
+    return true;
+}
+
+bool WebGame::MakeRenderers(std::string& error) {
+    room_ = std::make_unique<desktop::RoomRenderer>();
+    if (!room_->Init(error)) {
+        error = "cannot draw the room: " + error;
+        return false;
+    }
+    drawLists_ = std::make_unique<DrawListRenderer>();
+    return drawLists_->Init(error);
+}
+
+// A phone may take the GPU from a page in the background. Everything made on the lost context is
+// gone with it: the renderers are dropped without deleting their objects (that context is no
+// more), and a running level waits on its pause panel, as when the tab is hidden.
+void WebGame::ContextLost() {
+    if (contextLost_) {
+        return;
+    }
+    contextLost_ = true;
+    (void)room_.release();
+    (void)drawLists_.release();
+    log_.Write("web: the drawing context was lost");
+    Hidden();
+}
+
+void WebGame::ContextRestored() {
+    if (!contextLost_) {
+        return;
+    }
+    std::string error;
+    if (!MakeRenderers(error)) {
+        log_.Write("web: the drawing context came back, but " + error);
+        page::Failed(error.c_str());
+        return;
+    }
+    contextLost_ = false;
+    resized_ = true;
+    log_.Write("web: the drawing context is back");
+}
+
+void WebGame::UpdateCanvasSize() {
+    const double ratio = emscripten_get_device_pixel_ratio();
+    if (!resized_ && ratio == pixelRatio_) {
+        return;
+    }
+    resized_ = false;
+    pixelRatio_ = ratio > 0.0 ? ratio : 1.0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth_, &cssHeight_);
+    const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * pixelRatio_)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * pixelRatio_)));
+    if (w != pixelWidth_ || h != pixelHeight_) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        pixelWidth_ = w;
+        pixelHeight_ = h;
+    }
+    layout_ = desktop::ComputeLayout(static_cast<int>(std::lround(cssWidth_)), static_cast<int>(std::lround(cssHeight_)),
+                                     pixelWidth_, pixelHeight_);
+}
+
+void WebGame::Hidden() {
+    input_.LetGo();
+    // Nobody sees the room any more: a running level waits on its pause panel. A paused one, the
+    // menu and the end panel stay as they are.
+    if (const Scene* s = scene()) {
+        if (Button* pause = FindButton(*s, op::kPauseGame, arg::kTrue); pause != nullptr && pause->IsPressable()) {
+            pause->Press();
+            log_.Write("web: the tab was hidden: level paused");
+        }
+    }
+    FlushIfSaved();
+    // The tab may be closing: whatever is in the folder goes to the browser's storage now.
+    page::SyncSaves();
+}
+
+// Every save writes a temporary file and renames it over the save file (save_file.h); the new
+// file is a new inode. A changed stamp means a save happened this frame: the folder goes to
+// IndexedDB after it, so the browser's copy is always a whole save.
+void WebGame::FlushIfSaved() {
+    FileStamp now;
+    struct stat st {};
+    if (::stat(savePath_.c_str(), &st) == 0) {
+        now.exists = true;
+        now.inode = st.st_ino;
+        now.size = st.st_size;
+        now.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    if (now == saved_) {
+        return;
+    }
+    saved_ = now;
+    page::SyncSaves();
+}
+
+void WebGame::Draw(float gameDt) {
+    if (contextLost_) {
+        return;
+    }
+    room_->Draw(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
+    io.DisplayFramebufferScale = ImVec2(layout_.pixelsPerPointX, layout_.pixelsPerPointY);
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+    ImGui_ImplOpenGL3_NewFrame();
+#endif
+    ImGui::NewFrame();
+    const desktop::DesktopRewardedVideo::Screen video = ads_.screen();
+    if (const Scene* s = scene()) {
+        ui_.Draw(*s, layout_, video.showing);
+    }
+    ui_.DrawVideo(video, layout_, engine_.time().realtimeSinceStartup);
+    ImGui::Render();
+#if defined(QR_WEB_IMGUI_GL3_BACKEND)
+    glViewport(0, 0, pixelWidth_, pixelHeight_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+#else
+    drawLists_->Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
+#endif
+}
+
+void WebGame::Frame() {
+    const double start = emscripten_get_now();
+    const float real = lastFrameMs_ < 0.0 ? 0.0f : static_cast<float>((start - lastFrameMs_) / 1000.0);
+    lastFrameMs_ = start;
+    const float dt = std::clamp(real, 0.0f, kLongestFrame);
+
+    UpdateCanvasSize();
+    ImGui::GetIO().DeltaTime = std::max(dt, 1.0e-4f);
+    input_.ApplyPointerEvents();
+    engine_.Frame(dt);
+    sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
+    FlushIfSaved();
+    Draw(engine_.time().deltaTime);
+    if (firstFrameDone_) {
+        audio_.MakeClips();  // after the first frame is up: it need not wait for the sounds
+    }
+
+    const double work = emscripten_get_now() - start;
+    if (workMs_.size() < kFrameTimesKept) {
+        workMs_.push_back(work);
+    } else {
+        workMs_[workNext_] = work;
+        workNext_ = (workNext_ + 1) % kFrameTimesKept;
+    }
+    if (!firstFrameDone_) {
+        firstFrameDone_ = true;
+        page::FirstFrameShown();
+    }
+}
+
+std::string WebGame::Probe(const std::string& operation, const std::string& arg) const {
+    const Scene* s = scene();
+    Button* button = s != nullptr ? FindButton(*s, operation, arg) : nullptr;
+    if (button == nullptr) {
+        return "none";
+    }
+    const Vec2 at = layout_.ToWindow(button->gameObject().rect.center);
+    std::ostringstream out;
+    out << (button->gameObject().activeInHierarchy() ? "shown" : "hidden") << ' '
+        << (button->IsPressable() ? "pressable" : "blocked") << ' ' << std::fixed << std::setprecision(1)
+        << at.x + page::CanvasLeft() << ' ' << at.y + page::CanvasTop();
+    return out.str();
+}
+
+std::string WebGame::ObjectState(const std::string& name) const {
+    const Scene* s = scene();
+    const GameObject* object = s != nullptr ? s->Find(name) : nullptr;
+    if (object == nullptr) {
+        return "none";
+    }
+    // "shown|hidden X Y W H VALUE TEXT": its rectangle in CSS pixels of the page, a slider's value
+    // (else -1) and its label's text (may be empty).
+    const Rect& r = object->rect;
+    const Vec2 topLeft = layout_.ToWindow(r.center - Vec2{r.size.x * 0.5f, r.size.y * 0.5f});
+    const Slider* slider = object->GetComponent<Slider>();
+    const Text* text = object->GetComponent<Text>();
+    std::ostringstream out;
+    out << (object->activeInHierarchy() ? "shown" : "hidden") << std::fixed << std::setprecision(1) << ' '
+        << topLeft.x + page::CanvasLeft() << ' ' << topLeft.y + page::CanvasTop() << ' ' << r.size.x * layout_.scale << ' '
+        << r.size.y * layout_.scale << ' ' << std::setprecision(4) << (slider != nullptr ? slider->value() : -1.0f) << ' '
+        << (text != nullptr ? text->text : std::string());
+    return out.str();
+}
+
+std::string WebGame::FrameStatsText() const {
+    const desktop::FrameStats stats = desktop::SummarizeFrames(workMs_);
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(3) << "frames " << workMs_.size() << " median " << stats.medianMs << " p99 "
+        << stats.p99Ms << " max " << stats.maxMs << " canvas " << pixelWidth_ << "x" << pixelHeight_;
+    return out.str();
+}
+}  // namespace qr::web

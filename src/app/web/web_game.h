@@ -1,0 +1,109 @@
+// The game running in the page: owns the web platform services, the engine with the game's
+// scenes and the save system, the page's input (web_input.h), the sound, the WebGL2 context's
+// renderers (room, UI, draw lists) and the canvas's size, and runs one frame at a time: the
+// queued pointer events, one engine frame of the real time passed (at most 0.1 s), the sound
+// following the audio sources, a changed save file flushed to the browser's storage, the room
+// and the UI drawn. It also answers what the browser tests ask (where a button is drawn, an
+// object's state, the frame-work figures).
+//
+// Who calls it: main() (web_host.cpp) makes the one WebGame and starts it; the browser's
+// animation frames run Frame(); the page's callbacks and exports (web_host.cpp) pass on the
+// tab being hidden, resizes, a lost or restored context, input and the tests' questions.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/desktop/rewarded_video.h"
+#include "app/desktop/room_renderer.h"
+#include "app/desktop/screen_layout.h"
+#include "app/desktop/sound_mixer.h"
+#include "app/desktop/ui_renderer.h"
+#include "app/web/draw_list_renderer.h"
+#include "app/web/web_audio.h"
+#include "app/web/web_input.h"
+#include "app/web/web_platform.h"
+#include "engine/engine.h"
+#include "scenes/game.h"
+#include "state/save_system.h"
+
+namespace qr::web {
+
+class WebGame {
+public:
+    WebGame();
+
+    bool Start(std::string& error);
+    void Frame();
+
+    void Hidden();
+    void Resized() { resized_ = true; }
+    void ContextLost();
+    void ContextRestored();
+    [[nodiscard]] std::string Probe(const std::string& operation, const std::string& arg) const;
+    [[nodiscard]] std::string ObjectState(const std::string& name) const;
+    [[nodiscard]] std::string SceneName() const { return scene() != nullptr ? scene()->name() : std::string(); }
+    [[nodiscard]] std::string FrameStatsText() const;
+    void ResetFrameStats() {
+        workMs_.clear();
+        workNext_ = 0;
+    }
+    WebAudio& audio() { return audio_; }
+    WebInput& input() { return input_; }
+
+private:
+    Platform MakePlatform();
+    [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
+    bool MakeRenderers(std::string& error);
+    void UpdateCanvasSize();
+    void FlushIfSaved();
+    void Draw(float gameDt);
+
+    ConsoleLog log_;
+    BrowserNetwork network_;
+    TabUrlOpener urls_;
+    desktop::DesktopRewardedVideo ads_;
+    WebAudio audio_;
+    desktop::SoundTracker sound_;
+    SaveSystem record_;
+    GameContext context_;
+    Engine engine_;
+
+    desktop::UiRenderer ui_;
+    // Made again when the browser gives back a lost context (ContextRestored()).
+    std::unique_ptr<desktop::RoomRenderer> room_;
+    std::unique_ptr<DrawListRenderer> drawLists_;
+    bool contextLost_ = false;
+
+    // The canvas: CSS pixels (the layout's points) and its drawing buffer in device pixels.
+    double cssWidth_ = 0.0;
+    double cssHeight_ = 0.0;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    double pixelRatio_ = 0.0;
+    bool resized_ = true;
+    desktop::ScreenLayout layout_;
+
+    WebInput input_{engine_, ads_, layout_};
+
+    std::string savePath_;
+    struct FileStamp {
+        bool exists = false;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long mtimeNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp saved_;
+
+    double lastFrameMs_ = -1.0;
+    bool firstFrameDone_ = false;
+    std::vector<double> workMs_;
+    std::size_t workNext_ = 0;
+};
+
+}  // namespace qr::web

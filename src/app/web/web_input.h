@@ -1,0 +1,71 @@
+// The page's pointer and keys, on the window's rules. Mouse and touch events queue up as the
+// browser sends them (CSS pixels from the canvas's top left; one finger plays, a second one is
+// ignored); each frame hands the queue to Dear ImGui and to the window's tap tracker (double
+// taps, panels, the video, the bars) up to and including one press or release, so Dear ImGui
+// sees every touch go down and up. Digits and Escape are the window's keys.
+//
+// Owns: the queue, the finger being followed, the tap tracker and whether a press is held.
+// Who calls it: the html5 event callbacks and the page's back gesture (web_host.cpp) queue and
+// press; the web game (web_game.cpp) owns one, applies the queue at the start of each frame and
+// lets go of a held press when the scene changes or the tab is hidden.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "app/desktop/rewarded_video.h"
+#include "app/desktop/screen_layout.h"
+#include "app/desktop/tap_tracker.h"
+#include "engine/engine.h"
+#include "engine/types.h"
+
+namespace qr::web {
+
+struct PointerEvent {
+    enum class Kind { Down, Move, Up } kind = Kind::Move;
+    Vec2 at;             // CSS pixels from the canvas's top left
+    bool touch = false;  // a finger: once lifted, nothing hovers
+};
+
+class WebInput {
+public:
+    // All three outlive this; the layout is the canvas's as the game last measured it.
+    WebInput(Engine& engine, desktop::DesktopRewardedVideo& ads, const desktop::ScreenLayout& layout)
+        : engine_(engine), ads_(ads), layout_(layout) {}
+
+    void QueueMouse(PointerEvent::Kind kind, Vec2 at) { pointer_.push_back(PointerEvent{kind, at, false}); }
+    // The browser's touch identifiers: only the first finger down is followed until it lifts.
+    void TouchStart(int id, Vec2 at);
+    void TouchMove(int id, Vec2 at);
+    void TouchEnd(int id, Vec2 at);  // lifted or cancelled
+
+    // Once a frame, before the engine's frame.
+    void ApplyPointerEvents();
+    void KeyDown(const std::string& key);
+    // The Escape key or the back gesture; true when it pressed something or closed the video.
+    bool Escape();
+
+    // A press held across a scene change belongs to the old scene's button.
+    void SceneStarted() { tracker_.SceneStarted(); }
+    // A finger on the glass when the tab went away will not be seen lifting.
+    void LetGo() {
+        tracker_.SceneStarted();
+        held_ = false;
+    }
+
+private:
+    [[nodiscard]] desktop::TapContext TapContextNow() const;
+    desktop::TapOutcome Apply(const desktop::TapOutcome& outcome);
+
+    Engine& engine_;
+    desktop::DesktopRewardedVideo& ads_;
+    const desktop::ScreenLayout& layout_;
+
+    std::deque<PointerEvent> pointer_;
+    int touchId_ = -1;          // the touch being followed; -1 for none
+    bool pointerGone_ = false;  // a touch ended: nothing hovers any more
+    desktop::TapTracker tracker_;
+    bool held_ = false;
+};
+
+}  // namespace qr::web
