@@ -10,7 +10,7 @@
 // Who calls it: the loop (desktop_game.cpp) hands it every SDL event between frames, feeds ImGui
 // from it once a frame (FeedImGui, after the backend's NewFrame), and tells it when a scene starts
 // (a press held across a scene change belongs to the old scene's button); the script's `tap`
-// command (window_commands.cpp) presses and releases through it. While a script runs, every tap
+// command (window_actions.cpp) presses and releases through it. While a script runs, every tap
 // of the real pointer prints one "pointer:" line saying what it reached.
 #pragma once
 
