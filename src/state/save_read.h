@@ -1,0 +1,32 @@
+// The bounded read of a save: what lies at the path (nothing, a regular file, something that is
+// no save, or a file that cannot be read) and at most kMaxSaveFileBytes + 1 bytes of it. Owned by
+// save_read.cpp; used by the loads (save_load.cpp) and by ReadFileBytes / ReadSaveText there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qr::save_detail {
+
+enum class ReadOutcome {
+    Missing,     // nothing at the path
+    Read,        // a regular file (or a link to one), read whole into `bytes`
+    TooLarge,    // a regular file larger than kMaxSaveFileBytes; `bytes` holds its first bytes only
+    NotRegular,  // a directory, FIFO, device, socket, or a link to nothing or to one of these
+    ReadError,   // could not be opened or read, for a reason that says nothing about its content
+};
+
+struct ReadAttempt {
+    ReadOutcome outcome = ReadOutcome::Missing;
+    std::uint64_t length = 0;  // the file's length in bytes, when Read or TooLarge
+    std::string reason;        // why not, when NotRegular, TooLarge or ReadError
+};
+
+// Reads the save at `path` into `bytes`, never more than kMaxSaveFileBytes + 1 bytes, and only from
+// a regular file: what is there is looked at (lstat, then stat through a link) before anything is
+// opened, and the opened file is checked again (fstat), since it may have changed in between. The
+// open does not block, so a FIFO put there in that moment cannot hang the game either.
+[[nodiscard]] ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+}  // namespace qr::save_detail
