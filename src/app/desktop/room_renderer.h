@@ -21,6 +21,10 @@
 // The shaders keep to what GLSL ES 3.00 also accepts, so the same renderer can go to a phone.
 //
 // Who calls it: the desktop loop, once a frame after engine.Frame(), with a current GL context.
+//
+// Its parts: set-up and the draw (room_renderer.cpp), the frame's preparation (room_frame.cpp),
+// the meshes (room_meshes.h), the programs per light count (room_shaders.cpp), and the still
+// room's framebuffers (room_cache.cpp).
 #pragma once
 
 #include <array>

@@ -16,6 +16,10 @@
 // pointer is on one of ImGui's controls (PointerOnControl()).
 //
 // Who calls it: the desktop loop, between ImGui::NewFrame() and ImGui::Render(), after the room.
+//
+// Its parts: the frame (ui_renderer.cpp), the fonts and their atlas (ui_fonts.cpp), the fades
+// and the cross-fade (ui_fades.cpp), one object's drawing (ui_objects.cpp), the rewarded-video
+// screen (ui_video.cpp), and the colours, boxes and pictures they share (ui_paint.h).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,136 @@
+// The room's shader programs: one vertex shader, and a fragment shader per light count (the count
+// a constant, so the light loop unrolls to exactly the room's lights), compiled and linked on first
+// use and kept for the renderer's life.
+#include "app/desktop/room_renderer.h"
+
+#include "app/desktop/gl_api.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace qr::desktop {
+
+namespace {
+
+// Lighting in world space, per fragment. GLSL ES 3.00 accepts all of it; only the version line
+// differs on a phone.
+constexpr const char* kVertexShader = QR_GLSL_VERSION R"(precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// The fragment shader's body; its first lines (the version and the light count) are put before
+// it for each program. With the count a constant the loop is unrolled to exactly the room's lights.
+constexpr const char* kFragmentShaderBody = R"(
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform float uUnlit;
+uniform vec3 uAmbient;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uLightPosition[kLightSlots];
+uniform vec3 uLightColor[kLightSlots];
+uniform float uLightRange[kLightSlots];
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+    for (int i = 0; i < kLightCount; ++i) {
+        vec3 toLight = uLightPosition[i] - vWorld;
+        float d = length(toLight);
+        float reach = clamp(1.0 - d / uLightRange[i], 0.0, 1.0);
+        float facing = max(dot(n, toLight / max(d, 0.0001)), 0.0) * 0.75 + 0.25;
+        light += uLightColor[i] * (1.3 * reach * sqrt(reach)) * facing;
+    }
+    vec3 lit = uColor.rgb * light;
+    fragColor = vec4(mix(lit, uColor.rgb, uUnlit), uColor.a);
+}
+)";
+
+std::string FragmentShaderFor(int lights) {
+    // GLSL has no empty arrays: a room without lights keeps one unused slot.
+    return std::string(QR_GLSL_VERSION) + "const int kLightCount = " + std::to_string(lights) +
+           ";\nconst int kLightSlots = " + std::to_string(std::max(lights, 1)) + ";\n" + kFragmentShaderBody;
+}
+
+unsigned Compile(GLenum kind, const char* source, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::array<char, 2048> log{};
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+const RoomRenderer::Program* RoomRenderer::ProgramFor(int lights) {
+    Program& p = programs_[static_cast<std::size_t>(std::clamp(lights, 0, kMaxLights))];
+    if (p.id != 0) {
+        return &p;
+    }
+    if (!error_.empty()) {
+        return nullptr;  // GL refused once; it will refuse again
+    }
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error_);
+    if (vs == 0) {
+        return nullptr;
+    }
+    const std::string fragment = FragmentShaderFor(lights);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str(), error_);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return nullptr;
+    }
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::array<char, 2048> log{};
+        glGetProgramInfoLog(id, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error_ = std::string("shader link: ") + log.data();
+        glDeleteProgram(id);
+        return nullptr;
+    }
+    p.id = id;
+    p.uViewProjection = glGetUniformLocation(id, "uViewProjection");
+    p.uModel = glGetUniformLocation(id, "uModel");
+    p.uNormalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+    p.uColor = glGetUniformLocation(id, "uColor");
+    p.uUnlit = glGetUniformLocation(id, "uUnlit");
+    p.uAmbient = glGetUniformLocation(id, "uAmbient");
+    p.uSunDirection = glGetUniformLocation(id, "uSunDirection");
+    p.uSunColor = glGetUniformLocation(id, "uSunColor");
+    p.uLightPosition = glGetUniformLocation(id, "uLightPosition");
+    p.uLightColor = glGetUniformLocation(id, "uLightColor");
+    p.uLightRange = glGetUniformLocation(id, "uLightRange");
+    return &p;
+}
+
+}  // namespace qr::desktop

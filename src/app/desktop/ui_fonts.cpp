@@ -1,0 +1,173 @@
+// The UiRenderer's fonts: DejaVu read from disk, rasterised into ImGui's atlas at the few sizes
+// the labels use, and the atlas uploaded as one byte a texel; FontFor picks a size for a label.
+#include "app/desktop/ui_renderer.h"
+
+#include <imgui.h>
+#if !defined(__EMSCRIPTEN__)
+#include <SDL.h>
+#include <imgui_impl_opengl3.h>
+#endif
+
+#include "app/desktop/gl_api.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace qr::desktop {
+
+namespace {
+
+// Every character the game writes is printable ASCII (the labels, the numbers, the prices), so
+// the atlas holds those and nothing else.
+constexpr ImWchar kGameGlyphs[] = {0x0020, 0x007E, 0};
+
+// The sizes the labels are rasterised at, in pixels at one pixel a point; a label takes the
+// smallest that is not much smaller than it is (FontFor).
+constexpr float kRegularSizes[] = {16.0f, 26.0f, 40.0f, 64.0f};
+constexpr float kBoldSizes[] = {26.0f, 48.0f};
+
+std::vector<char> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Pixels a point of the window that is current now (2 on a high-DPI screen), so the fonts are
+// rasterised for the pixels they land on.
+float CurrentPixelsPerPoint() {
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the UI in the canvas's own pixels already.
+    return 1.0f;
+#else
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (window == nullptr) {
+        return 1.0f;
+    }
+    int w = 0;
+    int h = 0;
+    int dw = 0;
+    int dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    return h > 0 && dh > 0 ? std::max(1.0f, static_cast<float>(dh) / static_cast<float>(h)) : 1.0f;
+#endif
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+    if (fontTexture_ != 0) {
+        glDeleteTextures(1, &fontTexture_);
+    }
+}
+
+bool UiRenderer::LoadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas& atlas = *io.Fonts;
+    {
+        ImFontConfig config;
+        config.GlyphRanges = kGameGlyphs;
+        atlas.AddFontDefault(&config);  // the fallback, and ImGui's own for anything we do not size
+    }
+    // Each file is read once for all its sizes, and dropped as soon as the atlas is built.
+    const float ppp = CurrentPixelsPerPoint();
+    const std::vector<char> regular = ReadFile(kFontPath);
+    const std::vector<char> bold = regular.empty() ? std::vector<char>{} : ReadFile(kBoldFontPath);
+    ImFontConfig config;
+    config.OversampleH = 2;
+    config.OversampleV = 1;
+    config.GlyphRanges = kGameGlyphs;
+    config.FontDataOwnedByAtlas = false;
+    const auto add = [&](const std::vector<char>& ttf, float pixels, std::vector<SizedFont>& into) {
+        // ImGui takes the data as writable but leaves it alone when it does not own it.
+        void* data = const_cast<char*>(ttf.data());
+        if (ImFont* font = atlas.AddFontFromMemoryTTF(data, static_cast<int>(ttf.size()), std::round(pixels * ppp), &config)) {
+            into.push_back(SizedFont{font, std::round(pixels * ppp)});
+        }
+    };
+    if (!regular.empty()) {
+        for (const float pixels : kRegularSizes) {
+            add(regular, pixels, regular_);
+        }
+    }
+    if (!bold.empty()) {
+        for (const float pixels : kBoldSizes) {
+            add(bold, pixels, bold_);
+        }
+    }
+    // Built while the files are still here: the atlas does not own their data.
+    atlas.Build();
+#if !defined(__EMSCRIPTEN__)
+    UploadAtlas();
+#endif
+    return !regular_.empty();
+}
+
+#if !defined(__EMSCRIPTEN__)
+// The page's draw-list renderer uploads the atlas its own way (WebGL2 has no texture swizzle).
+void UiRenderer::UploadAtlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas& atlas = *io.Fonts;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+
+    // One byte a texel; the sampler reads it as white with that coverage, which is what ImGui's
+    // shader multiplies the text colour by.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+
+    // ImGui's OpenGL backend makes its own RGBA copy of whatever atlas it finds when it sets up.
+    // Let it set up now on a one-texel stand-in, so the real atlas is never widened to four bytes
+    // a texel, then hand it the real one.
+    ImFontAtlas standIn;
+    standIn.TexWidth = 1;
+    standIn.TexHeight = 1;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *standIn.TexPixelsRGBA32 = 0xFFFFFFFFu;
+    io.Fonts = &standIn;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    io.Fonts = &atlas;
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+
+    // The glyphs' metrics stay in the fonts; the pixels live on in the texture only.
+    atlas.ClearTexData();
+    atlas.ClearInputData();
+}
+#endif
+
+ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
+    const std::vector<SizedFont>& fonts = bold && !bold_.empty() ? bold_ : regular_;
+    if (fonts.empty()) {
+        return ImGui::GetFont();
+    }
+    // The smallest that is not scaled up by much; scaling down stays sharp.
+    for (const SizedFont& f : fonts) {
+        if (f.pixels >= pixels * 0.9f) {
+            return f.font;
+        }
+    }
+    return fonts.back().font;
+}
+
+}  // namespace qr::desktop
