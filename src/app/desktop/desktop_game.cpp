@@ -63,15 +63,6 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer
     RegisterGameScenes(engine_, context_);
     // Nothing plays while the window is away; the level it paused stays paused when it is back.
     input_.onFocusChanged = [this](bool focused) { audio_.SetSuspended(!focused); };
-    // A drag or the wheel over the shop's goods moves them.
-    input_.scrollsAt = [](const Scene& s, Vec2 p) { return ScrollViewAt(s, p) != nullptr; };
-    input_.onScroll = [this](Vec2 at, float dy) {
-        if (Scene* s = scene()) {
-            if (ScrollView* view = ScrollViewAt(*s, at)) {
-                view->ScrollBy(dy);
-            }
-        }
-    };
     // A press held across a scene change belongs to the old scene's button.
     auto chained = engine_.onSceneStarted;
     engine_.onSceneStarted = [this, chained](Scene& scene) {

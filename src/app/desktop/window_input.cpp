@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/desktop/input_routing.h"
+#include "app/desktop/tap_routing.h"
 #include "app/desktop/ui_renderer.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
@@ -14,30 +15,9 @@
 
 namespace qr::desktop {
 
-TapContext WindowInput::Context() const {
-    TapContext context;
-    context.scene = engine_.currentScene();
-    context.sceneGeneration = engine_.sceneGeneration();
-    context.layout = window_.Layout();
-    const DesktopRewardedVideo::Screen video = ads_.screen();
-    context.videoShowing = video.showing;
-    context.videoClosable = video.closable;
-    context.hitsVideoClose = &UiRenderer::HitsVideoClose;
-    // The engine's clock: in step with the game's frames, whether they follow the wall clock
-    // (play) or a script's fixed frames.
-    context.now = engine_.time().realtimeSinceStartup;
-    context.scrollsAt = scrollsAt;
-    return context;
-}
+TapContext WindowInput::Context() const { return TapContextOf(engine_, window_.Layout(), ads_); }
 
-TapOutcome WindowInput::Apply(const TapOutcome& outcome) {
-    if (outcome.kind == TapOutcome::Kind::CloseVideo) {
-        ads_.PressClose();
-    } else if (outcome.kind == TapOutcome::Kind::Scroll && onScroll) {
-        onScroll(outcome.at, outcome.scroll);
-    }
-    return outcome;
-}
+TapOutcome WindowInput::Apply(const TapOutcome& outcome) { return CarryOut(outcome, engine_, ads_); }
 
 void WindowInput::Report(const TapOutcome& outcome) {
     if (report != nullptr) {
@@ -110,14 +90,10 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
         }
         break;
     case SDL_MOUSEWHEEL:
-        if (onScroll && scrollsAt != nullptr && !ads_.screen().showing) {
-            const Scene* s = engine_.currentScene();
-            const Vec2 at = window_.Layout().ToReference(pointer_);
-            if (s != nullptr && scrollsAt(*s, at)) {
-                // A notch away from the player shows what lies above.
-                constexpr float kWheelStep = 48.0f;
-                onScroll(at, -static_cast<float>(event.wheel.y) * kWheelStep);
-            }
+        {
+            // A notch away from the player shows what lies above.
+            constexpr float kWheelStep = 48.0f;
+            ScrollAt(engine_, ads_, window_.Layout().ToReference(pointer_), -static_cast<float>(event.wheel.y) * kWheelStep);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

@@ -52,10 +52,6 @@ public:
 
     // Told when the focus goes and comes back (the sound stops and starts with it).
     std::function<void(bool focused)> onFocusChanged;
-    // Where a drag scrolls something, and what to scroll by how much (reference points, positive
-    // reveals what lies further down), for a drag there and for the wheel. Unset: nothing scrolls.
-    bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;
-    std::function<void(Vec2 reference, float dy)> onScroll;
     // Where the "pointer:" lines go (null: nowhere).
     std::ostream* report = nullptr;
 

@@ -5,9 +5,7 @@
 #include <cfloat>
 #include <string>
 
-#include "app/desktop/ui_renderer.h"
-#include "engine/scene_query.h"
-#include "engine/ui.h"
+#include "app/desktop/tap_routing.h"
 
 namespace qr::web {
 
@@ -32,32 +30,9 @@ void WebInput::TouchEnd(int id, Vec2 at) {
     }
 }
 
-desktop::TapContext WebInput::TapContextNow() const {
-    desktop::TapContext context;
-    context.scene = engine_.currentScene();
-    context.sceneGeneration = engine_.sceneGeneration();
-    context.layout = layout_;
-    const desktop::DesktopRewardedVideo::Screen video = ads_.screen();
-    context.videoShowing = video.showing;
-    context.videoClosable = video.closable;
-    context.hitsVideoClose = &desktop::UiRenderer::HitsVideoClose;
-    context.now = engine_.time().realtimeSinceStartup;
-    context.scrollsAt = [](const Scene& s, Vec2 p) { return ScrollViewAt(s, p) != nullptr; };
-    return context;
-}
+desktop::TapContext WebInput::TapContextNow() const { return desktop::TapContextOf(engine_, layout_, ads_); }
 
-desktop::TapOutcome WebInput::Apply(const desktop::TapOutcome& outcome) {
-    if (outcome.kind == desktop::TapOutcome::Kind::CloseVideo) {
-        ads_.PressClose();
-    } else if (outcome.kind == desktop::TapOutcome::Kind::Scroll) {
-        if (const Scene* s = engine_.currentScene()) {
-            if (ScrollView* view = ScrollViewAt(*s, outcome.at)) {
-                view->ScrollBy(outcome.scroll);
-            }
-        }
-    }
-    return outcome;
-}
+desktop::TapOutcome WebInput::Apply(const desktop::TapOutcome& outcome) { return desktop::CarryOut(outcome, engine_, ads_); }
 
 // Dear ImGui (1.86) reads the pointer once a frame: a touch that goes down and up between two
 // frames would never reach a slider. So the queue is applied up to and including one change of
