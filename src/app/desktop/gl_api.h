@@ -3,7 +3,8 @@
 // shaders keep to what both GLSL 3.30 and GLSL ES 3.00 accept; only their first line differs,
 // so every shader source starts with QR_GLSL_VERSION.
 //
-// Who includes it: the room renderer here, and the web host's draw-list renderer.
+// Who includes it: the room renderer and the program builder here, and the web host's draw-list
+// renderer.
 #pragma once
 
 #if defined(__EMSCRIPTEN__)

@@ -4,6 +4,7 @@
 #include "app/desktop/room_renderer.h"
 
 #include "app/desktop/gl_api.h"
+#include "app/desktop/gl_program.h"
 
 #include <algorithm>
 #include <array>
@@ -67,22 +68,6 @@ std::string FragmentShaderFor(int lights) {
            ";\nconst int kLightSlots = " + std::to_string(std::max(lights, 1)) + ";\n" + kFragmentShaderBody;
 }
 
-unsigned Compile(GLenum kind, const char* source, std::string& error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 const RoomRenderer::Program* RoomRenderer::ProgramFor(int lights) {
@@ -93,29 +78,9 @@ const RoomRenderer::Program* RoomRenderer::ProgramFor(int lights) {
     if (!error_.empty()) {
         return nullptr;  // GL refused once; it will refuse again
     }
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error_);
-    if (vs == 0) {
-        return nullptr;
-    }
     const std::string fragment = FragmentShaderFor(lights);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str(), error_);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return nullptr;
-    }
-    const GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetProgramInfoLog(id, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error_ = std::string("shader link: ") + log.data();
-        glDeleteProgram(id);
+    const GLuint id = BuildProgram(kVertexShader, fragment.c_str(), "", error_);
+    if (id == 0) {
         return nullptr;
     }
     p.id = id;

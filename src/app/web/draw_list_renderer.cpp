@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/desktop/gl_api.h"
+#include "app/desktop/gl_program.h"
 
 namespace qr::web {
 
@@ -36,22 +37,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::vector<char> log(2048, '\0');
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error = std::string("draw-list shader: ") + log.data();
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 DrawListRenderer::~DrawListRenderer() {
@@ -69,26 +54,8 @@ DrawListRenderer::~DrawListRenderer() {
 }
 
 bool DrawListRenderer::Init(std::string& error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (fs == 0) {
-        if (vs != 0) {
-            glDeleteShader(vs);
-        }
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::vector<char> log(2048, '\0');
-        glGetProgramInfoLog(program_, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error = std::string("draw-list program: ") + log.data();
+    program_ = desktop::BuildProgram(kVertexShader, kFragmentShader, "draw-list ", error);
+    if (program_ == 0) {
         return false;
     }
     uProjection_ = glGetUniformLocation(program_, "uProjection");
