@@ -5,11 +5,6 @@
 # Inputs: QR_BINARY, QR_CHECKER, QR_FIRST_RUN, QR_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 
-find_program(QR_XVFB_RUN xvfb-run)
-if(NOT QR_XVFB_RUN)
-  message(FATAL_ERROR "xvfb-run is missing (Debian packages xvfb and xauth; scripts/test installs them)")
-endif()
-
 set(work ${QR_WORK_DIR})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/shots ${work}/empty ${work}/bin)
@@ -20,12 +15,8 @@ qr_prepared_save(${work} RATE_DUE)
 file(WRITE ${work}/bin/xdg-open "#!/bin/sh\nexit 0\n")
 file(CHMOD ${work}/bin/xdg-open PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(ENV{PATH} "${work}/bin:$ENV{PATH}")
-set(ENV{SDL_AUDIODRIVER} dummy)
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-set(ENV{XDG_DATA_HOME} ${work}/xdg)
-if(NOT DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} detect_leaks=0)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
+qr_window_env(${work})
 
 set(log "")
 foreach(run "empty;${QR_FIRST_RUN}" "data;${QR_SCRIPT}")

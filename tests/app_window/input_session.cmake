@@ -6,12 +6,10 @@
 # Inputs: QR_BINARY, QR_CHECKER, QR_SCRIPT, QR_DRIVER, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(tool xvfb-run xdotool)
-  find_program(QR_TOOL_${tool} ${tool})
-  if(NOT QR_TOOL_${tool})
-    message(FATAL_ERROR "${tool} is missing (Debian packages xvfb, xauth and xdotool; scripts/test installs them)")
-  endif()
-endforeach()
+find_program(QR_XDOTOOL xdotool)
+if(NOT QR_XDOTOOL)
+  message(FATAL_ERROR "xdotool is missing (Debian package xdotool; scripts/test installs it)")
+endif()
 
 set(work ${QR_WORK_DIR})
 file(REMOVE_RECURSE ${work})
@@ -19,13 +17,9 @@ file(MAKE_DIRECTORY ${work}/shots)
 include(${CMAKE_CURRENT_LIST_DIR}/prepared_save.cmake)
 qr_prepared_save(${work})
 
-set(ENV{SDL_AUDIODRIVER} dummy)
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-set(ENV{XDG_DATA_HOME} ${work}/xdg)
-if(NOT DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} detect_leaks=0)
-endif()
-execute_process(COMMAND ${QR_TOOL_xvfb-run} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
+qr_window_env(${work})
+execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
                         sh ${QR_DRIVER} ${QR_BINARY} ${work}/data ${QR_SCRIPT} ${work}/session.log
                 WORKING_DIRECTORY ${work}/shots
                 RESULT_VARIABLE rc ERROR_VARIABLE driver_err TIMEOUT 300)

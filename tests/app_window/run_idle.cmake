@@ -6,20 +6,11 @@
 # Inputs: QR_BINARY, QR_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 
-find_program(QR_XVFB_RUN xvfb-run)
-if(NOT QR_XVFB_RUN)
-  message(FATAL_ERROR "xvfb-run is missing (Debian packages xvfb and xauth; scripts/test installs them)")
-endif()
-
 set(work ${QR_WORK_DIR})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/data)
-set(ENV{SDL_AUDIODRIVER} dummy)
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-set(ENV{XDG_DATA_HOME} ${work}/xdg)
-if(NOT DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} detect_leaks=0)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
+qr_window_env(${work})
 execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
                         ${QR_BINARY} --data-dir ${work}/data --seed 7 --network none --script ${QR_SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)

@@ -11,11 +11,6 @@
 # Inputs: QR_BINARY, QR_CHECKER, QR_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 
-find_program(QR_XVFB_RUN xvfb-run)
-if(NOT QR_XVFB_RUN)
-  message(FATAL_ERROR "xvfb-run is missing (Debian packages xvfb and xauth; scripts/test installs them)")
-endif()
-
 set(work ${QR_WORK_DIR})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/fresh ${work}/data ${work}/shots)
@@ -26,14 +21,8 @@ qr_prepared_save(${work})
 file(COPY_FILE ${work}/data/progress.sav ${work}/prepared.sav)
 
 # 2. The window.
-set(ENV{SDL_AUDIODRIVER} dummy)
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-set(ENV{XDG_DATA_HOME} ${work}/xdg)  # nothing of the test reaches the player's own save
-# In a sanitizer build: the system's own libraries (D-Bus, Mesa) keep a few bytes to the end,
-# which are none of ours to free.
-if(NOT DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} detect_leaks=0)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
+qr_window_env(${work})
 execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
                         ${QR_BINARY} --data-dir ${work}/data --seed 7 --network local --script ${QR_SCRIPT}
                 WORKING_DIRECTORY ${work}/shots
