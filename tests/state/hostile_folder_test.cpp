@@ -5,12 +5,9 @@
 // and then looks at what is on disk: the save, what was kept aside, and the files outside the data
 // directory that a link pointed at.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +23,7 @@
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
+#include "support/in_child.h"
 
 namespace qr {
 namespace {
@@ -74,73 +72,31 @@ long long BytesReadSoFar() {
 // reported after `limit` is killed; so is one that grows past 1 GiB (a load reading without end).
 LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>& between,
                             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    int out[2];
-    if (::pipe(out) != 0) {
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return {};
-    }
-    if (child == 0) {
-        ::close(out[0]);
-        std::string report;
-        const LogFn log = [&report](std::string_view line) {
-            report += "line ";
-            report += line;
-            report += '\n';
-        };
-        SaveSystem record;
-        const long long before = BytesReadSoFar();
-        LaunchLoad(record, save, kThemeColors[kDefaultTheme], log);
-        const long long after = BytesReadSoFar();
-        report += "record " + RecordToJson(record) + "\n";
-        report += "read " + std::to_string(before >= 0 && after >= 0 ? after - before : -1) + "\n";
-        if (between) {
-            between();
-        }
-        record.coins = kMarkerCoins;
-        SaveToFileIfExists(record, save, log);
-        report += "done\n";
-        for (std::size_t at = 0; at < report.size();) {
-            const ssize_t n = ::write(out[1], report.data() + at, report.size() - at);
-            if (n <= 0) {
-                break;
+    const test::ChildRun child = test::RunInChild(
+        [&](std::string& report) {
+            const LogFn log = [&report](std::string_view line) {
+                report += "line ";
+                report += line;
+                report += '\n';
+            };
+            SaveSystem record;
+            const long long before = BytesReadSoFar();
+            LaunchLoad(record, save, kThemeColors[kDefaultTheme], log);
+            const long long after = BytesReadSoFar();
+            report += "record " + RecordToJson(record) + "\n";
+            report += "read " + std::to_string(before >= 0 && after >= 0 ? after - before : -1) + "\n";
+            if (between) {
+                between();
             }
-            at += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool killed = false;
-    for (;;) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 50) > 0) {
-            char buffer[4096];
-            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        const std::string status = test::ReadTextFile("/proc/" + std::to_string(child) + "/status");
-        const auto rss = status.find("VmRSS:");
-        const bool runaway = rss != std::string::npos && std::stoll(status.substr(rss + 6)) > 1024LL * 1024;  // KiB
-        if (runaway || std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            killed = true;
-            break;
-        }
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+            record.coins = kMarkerCoins;
+            SaveToFileIfExists(record, save, log);
+            report += "done\n";
+            return 0;
+        },
+        limit, 1024LL * 1024);  // KiB
 
     LaunchOutcome outcome;
-    for (const std::string& line : test::SplitLines(text)) {
+    for (const std::string& line : test::SplitLines(child.report)) {
         if (line.rfind("line ", 0) == 0) {
             outcome.lines.push_back(line.substr(5));
         } else if (line.rfind("record ", 0) == 0) {
@@ -148,7 +104,7 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
         } else if (line.rfind("read ", 0) == 0) {
             outcome.bytesRead = std::stoll(line.substr(5));
         } else if (line == "done") {
-            outcome.finished = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            outcome.finished = !child.killed && child.status == 0;
         }
     }
     return outcome;

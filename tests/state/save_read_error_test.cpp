@@ -8,7 +8,6 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
+#include "support/in_child.h"
 
 namespace qr {
 namespace {
@@ -35,19 +35,10 @@ struct ChildReport {
 // `prepare` runs first in the child (drop root, use up handles) and `release` after the load; a
 // false from prepare means the row cannot be set up here.
 ChildReport LoadAndSaveInChild(const std::string& save, bool (*prepare)(const std::string& dir), void (*release)()) {
-    int out[2];
-    if (::pipe(out) != 0) {
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return {};
-    }
-    if (child == 0) {
-        ::close(out[0]);
+    const test::ChildRun child = test::RunInChild([&](std::string& out) {
         const std::string dir = save.substr(0, save.find_last_of('/') + 1);
         if (!prepare(dir)) {
-            ::_exit(3);
+            return 3;
         }
         std::vector<std::string> load;
         std::vector<std::string> saves;
@@ -59,31 +50,20 @@ ChildReport LoadAndSaveInChild(const std::string& save, bool (*prepare)(const st
         SaveToFileIfExists(record, save, log);
         SaveAll(record, save, log);
         SaveOrCreateEmpty(record, save, log);
-        std::string report;
         for (const auto& l : load) {
-            report += "load " + l + "\n";
+            out += "load " + l + "\n";
         }
         for (const auto& l : saves) {
-            report += "save " + l + "\n";
+            out += "save " + l + "\n";
         }
-        (void)!::write(out[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return 0;
+    });
     ChildReport report;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (child.killed || child.status != 0) {
         return report;
     }
     report.ran = true;
-    for (const std::string& line : test::SplitLines(text)) {
+    for (const std::string& line : test::SplitLines(child.report)) {
         if (line.rfind("load ", 0) == 0) {
             report.loadLines.push_back(line.substr(5));
         } else if (line.rfind("save ", 0) == 0) {
@@ -190,9 +170,7 @@ TEST(SaveReadError, IsWrittenAgainOnceALoadHasReadIt) {
     test::TempDir dir;
     const std::string save = dir.str() + "progress.sav";
     test::WriteAll(save, EncodeStream(RecordToJson(test::PlayedRecord())));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const test::ChildRun child = test::RunInChild([&](std::string& /*report*/) {
         SaveSystem record;
         std::vector<std::string> lines;
         const LogFn log = [&](std::string_view l) { lines.emplace_back(l); };
@@ -202,12 +180,11 @@ TEST(SaveReadError, IsWrittenAgainOnceALoadHasReadIt) {
         MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
         record.coins = 4242;
         SaveToFileIfExists(record, save, log);
-        ::_exit(lines.size() == 3 && lines[2] == "exists" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return lines.size() == 3 && lines[2] == "exists" ? 0 : 1;
+    });
+    ASSERT_TRUE(child.started);
+    ASSERT_FALSE(child.killed);
+    EXPECT_EQ(child.status, 0);
     SaveSystem expected = test::PlayedRecord();
     expected.coins = 4242;
     EXPECT_EQ(test::LoadedFrom(save), expected);

@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/in_child.h"
+
 namespace qr::test {
 
 struct UnprivilegedUser {
@@ -64,52 +66,14 @@ struct UnprivilegedRun {
 
 [[nodiscard]] inline UnprivilegedRun RunUnprivileged(const UnprivilegedUser& user,
                                                      const std::function<int(std::string& report)>& body) {
-    UnprivilegedRun run;
-    int channel[2] = {-1, -1};
-    if (::pipe(channel) != 0) {
-        return run;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return run;
-    }
-    if (child == 0) {
-        ::close(channel[0]);
+    const ChildRun child = RunInChild([&](std::string& report) {
         if (user.switches && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(user.gid)) != 0 ||
                               ::setuid(static_cast<uid_t>(user.uid)) != 0 || ::geteuid() == 0)) {
-            ::_exit(125);
+            return 125;
         }
-        std::string report;
-        const int status = body(report);
-        const char* at = report.data();
-        std::size_t left = report.size();
-        while (left > 0) {
-            const ssize_t n = ::write(channel[1], at, left);
-            if (n <= 0) {
-                break;
-            }
-            at += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        ::_exit(status);
-    }
-    ::close(channel[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            run.report.append(buffer, static_cast<std::size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+        return body(report);
+    });
+    return UnprivilegedRun{child.status, child.report};
 }
 
 }  // namespace qr::test
