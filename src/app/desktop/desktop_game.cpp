@@ -272,10 +272,7 @@ bool DesktopGame::PrepareScript() {
     targets.drawBetweenFrames = [this] { DrawFrame(0.0f); };
     targets.pumpBetweenFrames = [this] {
         bool quit = false;
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            input_.HandleEvent(event, quit);
-        }
+        HandleEvents(quit);
         DrawFrame(0.0f);
         window_.Present();
         SDL_Delay(4);
