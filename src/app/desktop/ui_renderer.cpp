@@ -69,7 +69,6 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
                                                   ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}));
     }
     ImGui::PopClipRect();
-    pointerOnControl_ = !blocked && (ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive());
     ImGui::EndDisabled();
     ImGui::End();
     ImGui::PopStyleVar(2);

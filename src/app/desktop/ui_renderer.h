@@ -12,8 +12,8 @@
 // itself stays. The very first scene comes up out of the dark. It also draws the rewarded video
 // over everything while one shows.
 //
-// Taps on buttons are not handled here: the window routes them (input_routing.h) unless the
-// pointer is on one of ImGui's controls (PointerOnControl()).
+// Taps on buttons are not handled here: the hosts route them (tap_tracker.h), which leaves a
+// press on a slider or the colour picker to ImGui.
 //
 // Who calls it: the desktop loop, between ImGui::NewFrame() and ImGui::Render(), after the room.
 //
@@ -64,10 +64,6 @@ public:
     // The video's close button, in reference-screen units.
     [[nodiscard]] static bool HitsVideoClose(Vec2 reference);
 
-    // Whether the pointer was on a slider or the colour picker in the last frame drawn, or one of
-    // them is being dragged: such a tap is ImGui's, not a button's.
-    [[nodiscard]] bool PointerOnControl() const { return pointerOnControl_; }
-
 private:
     struct SizedFont {
         ImFont* font = nullptr;
@@ -106,7 +102,6 @@ private:
 
     std::vector<SizedFont> regular_;
     std::vector<SizedFont> bold_;
-    bool pointerOnControl_ = false;
     unsigned fontTexture_ = 0;
 };
 
