@@ -1,4 +1,4 @@
-// The still room's cache: the framebuffers (of the window's size and formats) that hold the
+// The still room's cache: the framebuffer (of the window's size and formats) that holds the
 // picture of the parts that stand still, made when the size changes and released with the renderer.
 #include "app/desktop/room_renderer.h"
 
@@ -7,12 +7,11 @@
 namespace qr::desktop {
 
 void RoomRenderer::ReleaseCache() {
-    for (Target* t : {&cache_.still, &cache_.frame}) {
-        if (t->fbo != 0) {
-            glDeleteFramebuffers(1, &t->fbo);
-            glDeleteRenderbuffers(1, &t->colour);
-            glDeleteRenderbuffers(1, &t->depth);
-        }
+    Target& t = cache_.still;
+    if (t.fbo != 0) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.colour);
+        glDeleteRenderbuffers(1, &t.depth);
     }
     cache_ = Cache{};
 }
@@ -40,7 +39,7 @@ bool RoomRenderer::EnsureCacheTarget(int width, int height) {
         return true;
     }
     ReleaseCache();
-    if (!MakeTarget(cache_.still, width, height) || (copyImage_ && !MakeTarget(cache_.frame, width, height))) {
+    if (!MakeTarget(cache_.still, width, height)) {
         ReleaseCache();
         return false;
     }

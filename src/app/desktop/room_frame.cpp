@@ -43,6 +43,50 @@ bool ResponseButtonsShown(const Scene& scene) {
 // that pauses for one frame does not cost two redraws.
 constexpr int kSettleFrames = 30;
 
+// Where a part can land in the window: the pixels its unit box's corners project to, a pixel
+// wider on each side and inside the room's viewport; the whole viewport when a corner lies at or
+// behind the eye's plane (the projection folds there).
+PixelRect ScreenBounds(const Mat4& viewProjection, const Mat4& model, const PixelRect& vp) {
+    const Mat4 m = Multiply(viewProjection, model);
+    float minX = 1.0f;
+    float minY = 1.0f;
+    float maxX = -1.0f;
+    float maxY = -1.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float x = (corner & 1) != 0 ? 0.5f : -0.5f;
+        const float y = (corner & 2) != 0 ? 0.5f : -0.5f;
+        const float z = (corner & 4) != 0 ? 0.5f : -0.5f;
+        const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+        if (!(w > 1.0e-4f)) {
+            return vp;
+        }
+        const float nx = (m[0] * x + m[4] * y + m[8] * z + m[12]) / w;
+        const float ny = (m[1] * x + m[5] * y + m[9] * z + m[13]) / w;
+        minX = std::min(minX, nx);
+        maxX = std::max(maxX, nx);
+        minY = std::min(minY, ny);
+        maxY = std::max(maxY, ny);
+    }
+    const auto toX = [&](float ndc) { return static_cast<float>(vp.x) + (ndc * 0.5f + 0.5f) * static_cast<float>(vp.width); };
+    const auto toY = [&](float ndc) { return static_cast<float>(vp.y) + (ndc * 0.5f + 0.5f) * static_cast<float>(vp.height); };
+    const int x0 = std::max(vp.x, static_cast<int>(std::floor(toX(std::max(minX, -1.0f)))) - 1);
+    const int y0 = std::max(vp.y, static_cast<int>(std::floor(toY(std::max(minY, -1.0f)))) - 1);
+    const int x1 = std::min(vp.x + vp.width, static_cast<int>(std::ceil(toX(std::min(maxX, 1.0f)))) + 1);
+    const int y1 = std::min(vp.y + vp.height, static_cast<int>(std::ceil(toY(std::min(maxY, 1.0f)))) + 1);
+    if (x1 <= x0 || y1 <= y0) {
+        return PixelRect{vp.x, vp.y, 0, 0};  // off screen
+    }
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width);
+    const int y1 = std::max(a.y + a.height, b.y + b.height);
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 bool SamePose(const Pose& a, const Pose& b) {
     return a.model == b.model && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
            a.color.a == b.color.a && a.unlit == b.unlit;
@@ -62,6 +106,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
     f.still.clear();
     f.moving.clear();
     f.seeThrough.clear();
+    f.liveBounds = PixelRect{};
     f.key.clear();
     f.picture.clear();
     f.sceneOrder.clear();
@@ -141,6 +186,8 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
         std::stable_sort(f.moving.begin(), f.moving.end(), nearestFirst);
         std::stable_sort(f.seeThrough.begin(), f.seeThrough.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
+        GatherLiveBounds();
+
         // Everything the cached picture shows.
         f.key.push_back(static_cast<float>(f.lightCount));
         f.key.insert(f.key.end(), f.viewProjection.begin(), f.viewProjection.end());
@@ -160,6 +207,22 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
     f.picture.insert(f.picture.end(), f.key.begin(), f.key.begin() + static_cast<std::ptrdiff_t>(camera != nullptr ? header : 6));
     f.picture.insert(f.picture.end(), f.sceneOrder.begin(), f.sceneOrder.end());
     return !drawnOnce_ || f.picture != drawnPicture_;
+}
+
+void RoomRenderer::GatherLiveBounds() {
+    Frame& f = frame_;
+    // One rectangle round them all: each copy has a cost of its own beyond its pixels, so one
+    // larger copy is cheaper than one for every part.
+    PixelRect& all = f.liveBounds;
+    all = PixelRect{};
+    for (const std::vector<Item>* items : {&f.moving, &f.seeThrough}) {
+        for (const Item& item : *items) {
+            const PixelRect r = ScreenBounds(f.viewProjection, item.pose.model, f.viewport);
+            if (r.width > 0 && r.height > 0) {
+                all = all.width > 0 ? Union(all, r) : r;
+            }
+        }
+    }
 }
 
 }  // namespace qr::desktop

@@ -1,8 +1,8 @@
-// The RoomRenderer's set-up and draw: what the driver offers (the plain image copy), the first
-// program and the meshes; then each prepared frame drawn into the window, from the still room's
-// cache with the moving and see-through parts over it, or every part live. The meshes are in
-// room_meshes.cpp, the programs in room_shaders.cpp, the cache's framebuffers in room_cache.cpp,
-// the frame's preparation in room_frame.cpp.
+// The RoomRenderer's set-up and draw: the first program and the meshes; then each prepared
+// frame drawn into the window, from the still room's cache with the moving and see-through
+// parts over it, or every part live. The meshes are in room_meshes.cpp, the programs in
+// room_shaders.cpp, the cache's framebuffer in room_cache.cpp, the frame's preparation in
+// room_frame.cpp.
 #include "app/desktop/room_renderer.h"
 
 #include "app/desktop/gl_api.h"
@@ -43,23 +43,9 @@ bool RoomRenderer::Init(std::string& error) {
         cacheWorks_ = false;
     }
 #if defined(__EMSCRIPTEN__)
-    // WebGL2 has no plain image copy, and a blit may not write depth into the canvas's own
-    // buffer: the page draws the whole room every frame it draws at all.
+    // A blit may not write depth into the canvas's own buffer: the page draws the whole room
+    // every frame it draws at all.
     cacheWorks_ = false;
-    copyImage_ = false;
-#else
-    // A plain copy between our own framebuffers: core from 4.3, and llvmpipe has it at any version.
-    GLint major = 0;
-    GLint minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    copyImage_ = major > 4 || (major == 4 && minor >= 3);
-    GLint extensions = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-    for (GLint i = 0; i < extensions && !copyImage_; ++i) {
-        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        copyImage_ = name != nullptr && std::string_view(name) == "GL_ARB_copy_image";
-    }
 #endif
     // The program without lights proves the shaders compile here; the others follow the rooms.
     if (ProgramFor(0) == nullptr) {
@@ -185,41 +171,23 @@ void RoomRenderer::DrawPrepared() {
         }
         while (glGetError() != GL_NO_ERROR) {
         }
+        // The still room's colour to the whole window; its depth only where a live part can
+        // land, so those hide behind the still ones as they would. Depth elsewhere is never read.
         glDisable(GL_SCISSOR_TEST);
-#if !defined(__EMSCRIPTEN__)
-        if (copyImage_) {
-            // The still room with its depth is copied byte for byte into a frame of our own (the
-            // driver's plain copy), the moving parts go over it there, and only the colour goes to
-            // the window: one conversion of the picture instead of two.
-            glCopyImageSubData(cache_.still.colour, GL_RENDERBUFFER, 0, 0, 0, 0, cache_.frame.colour, GL_RENDERBUFFER, 0, 0, 0,
-                               0, drawableWidth, drawableHeight, 1);
-            glCopyImageSubData(cache_.still.depth, GL_RENDERBUFFER, 0, 0, 0, 0, cache_.frame.depth, GL_RENDERBUFFER, 0, 0, 0, 0,
-                               drawableWidth, drawableHeight, 1);
-            glBindFramebuffer(GL_FRAMEBUFFER, cache_.frame.fbo);
-            beginRoom();
-            drawLive();
-            glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.frame.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-        } else
-#endif
-        {
-            // The still room, with its depth, so the moving parts hide behind it as they would.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.still.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight,
-                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.still.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        if (const PixelRect& r = f.liveBounds; r.width > 0 && r.height > 0) {
+            glBlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width, r.y + r.height,
+                              GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
             counts_.reused = !changed;
-            if (!copyImage_) {
-                beginRoom();
-                drawLive();
-            }
+            beginRoom();
+            drawLive();
         } else {
             // The window's depth is not the cache's format: this driver gets every part live.
             cacheWorks_ = false;

@@ -11,7 +11,8 @@
 // - the parts that stood still for a while are drawn once into a framebuffer of their own with
 //   their depth, and that picture is copied to the window each frame; only the parts that move
 //   (a spinning fan, the breathing boss, a ringing telephone) and the see-through ones are drawn
-//   over it. The cached picture is keyed by everything drawn into it (each part's shape, matrix
+//   over it, straight into the window. Their depth is needed only where they can land, so the
+//   cached depth is copied for the rectangle round them on screen and nowhere else. The cached picture is keyed by everything drawn into it (each part's shape, matrix
 //   and colour, the lights, the camera, the window's size), so furniture, colours, a light that
 //   switches or a resized window redraw it, and nothing else does.
 // Depth decides what shows, so the picture is the one the parts drawn in the scene's order give,
@@ -108,11 +109,9 @@ private:
         unsigned colour = 0;
         unsigned depth = 0;
     };
-    // The still parts' picture with its depth, and what it shows; and, where the driver copies
-    // images, the frame the moving parts are drawn into over a copy of it.
+    // The still parts' picture with its depth, and what it shows.
     struct Cache {
         Target still;
-        Target frame;
         int width = 0;
         int height = 0;
         bool valid = false;
@@ -126,6 +125,8 @@ private:
     static bool MakeTarget(Target& t, int width, int height);
     void ReleaseCache();
     void DrawItems(const Program& program, const std::vector<Item>& items);
+    // The window rectangle the live parts of the prepared frame may cover.
+    void GatherLiveBounds();
 
     std::array<Program, kMaxLights + 1> programs_{};
     std::string error_;
@@ -147,6 +148,7 @@ private:
         std::vector<Item> still;
         std::vector<Item> moving;
         std::vector<Item> seeThrough;
+        PixelRect liveBounds;  // where the moving and see-through parts may land (empty: nowhere)
         std::vector<float> key;      // what the cached picture of the still parts shows
         std::vector<float> sceneOrder;  // every shown part's pose, in the scene's order
         std::vector<float> picture;     // what the whole picture shows
@@ -159,7 +161,6 @@ private:
     std::uint64_t trackedGeneration_ = 0;
     Cache cache_;
     bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
-    bool copyImage_ = false;   // glCopyImageSubData is there
     std::vector<float> lastKey_;  // the cached parts' content the frame before
     DrawCounts counts_;
 };
