@@ -24,10 +24,10 @@ int RunDesktop(const CliOptions& options) {
         complain(error);
         return kExitFailure;
     }
+    // The fonts are baked while the room and the game set up and the first scene loads; the
+    // first frame takes them (DesktopGame::BuildUi).
     UiRenderer ui;
-    if (!ui.LoadFonts()) {
-        complain(std::string("no DejaVu font at ") + UiRenderer::kFontPath + "; using the built-in font");
-    }
+    ui.StartBakingFonts();
     RoomRenderer room;
     if (!room.Init(error)) {
         complain("cannot draw the room: " + error);

@@ -99,6 +99,9 @@ void DesktopGame::DrawFrame(float gameDt) {
 }
 
 void DesktopGame::BuildUi(const ScreenLayout& layout) {
+    if (!ui_.fontsLoaded() && !ui_.LoadFonts()) {
+        Complain(std::string("no DejaVu font at ") + UiRenderer::kFontPath + "; using the built-in font");
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     input_.FeedImGui();

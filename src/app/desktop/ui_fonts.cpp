@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace qr::desktop {
@@ -67,42 +69,110 @@ UiRenderer::~UiRenderer() {
     }
 }
 
-bool UiRenderer::LoadFonts() {
-    ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas& atlas = *io.Fonts;
+BakedFonts::~BakedFonts() {
+    if (atlas != nullptr) {
+        IM_DELETE(atlas);
+    }
+}
+
+BakedFonts::BakedFonts(BakedFonts&& other) noexcept
+    : atlas(std::exchange(other.atlas, nullptr)),
+      pixelsPerPoint(other.pixelsPerPoint),
+      regular(std::move(other.regular)),
+      bold(std::move(other.bold)) {}
+
+BakedFonts& BakedFonts::operator=(BakedFonts&& other) noexcept {
+    if (this != &other) {
+        if (atlas != nullptr) {
+            IM_DELETE(atlas);
+        }
+        atlas = std::exchange(other.atlas, nullptr);
+        pixelsPerPoint = other.pixelsPerPoint;
+        regular = std::move(other.regular);
+        bold = std::move(other.bold);
+    }
+    return *this;
+}
+
+BakedFonts BakeFonts(float pixelsPerPoint) {
+    BakedFonts baked;
+    baked.pixelsPerPoint = pixelsPerPoint;
+    baked.atlas = IM_NEW(ImFontAtlas)();
+    ImFontAtlas& atlas = *baked.atlas;
     {
         ImFontConfig config;
         config.GlyphRanges = kGameGlyphs;
         atlas.AddFontDefault(&config);  // the fallback, and ImGui's own for anything we do not size
     }
     // Each file is read once for all its sizes, and dropped as soon as the atlas is built.
-    const float ppp = CurrentPixelsPerPoint();
-    const std::vector<char> regular = ReadFile(kFontPath);
-    const std::vector<char> bold = regular.empty() ? std::vector<char>{} : ReadFile(kBoldFontPath);
+    const std::vector<char> regular = ReadFile(UiRenderer::kFontPath);
+    const std::vector<char> bold = regular.empty() ? std::vector<char>{} : ReadFile(UiRenderer::kBoldFontPath);
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 1;
     config.GlyphRanges = kGameGlyphs;
     config.FontDataOwnedByAtlas = false;
-    const auto add = [&](const std::vector<char>& ttf, float pixels, std::vector<SizedFont>& into) {
+    const auto add = [&](const std::vector<char>& ttf, float pixels, std::vector<BakedFonts::Sized>& into) {
         // ImGui takes the data as writable but leaves it alone when it does not own it.
         void* data = const_cast<char*>(ttf.data());
-        if (ImFont* font = atlas.AddFontFromMemoryTTF(data, static_cast<int>(ttf.size()), std::round(pixels * ppp), &config)) {
-            into.push_back(SizedFont{font, std::round(pixels * ppp)});
+        const float size = std::round(pixels * pixelsPerPoint);
+        if (ImFont* font = atlas.AddFontFromMemoryTTF(data, static_cast<int>(ttf.size()), size, &config)) {
+            into.push_back(BakedFonts::Sized{font, size});
         }
     };
     if (!regular.empty()) {
         for (const float pixels : kRegularSizes) {
-            add(regular, pixels, regular_);
+            add(regular, pixels, baked.regular);
         }
     }
     if (!bold.empty()) {
         for (const float pixels : kBoldSizes) {
-            add(bold, pixels, bold_);
+            add(bold, pixels, baked.bold);
         }
     }
     // Built while the files are still here: the atlas does not own their data.
     atlas.Build();
+    atlas.ClearInputData();
+    return baked;
+}
+
+#if defined(__EMSCRIPTEN__)
+FontBaker::FontBaker(float pixelsPerPoint) : baked_(BakeFonts(pixelsPerPoint)) {}
+#else
+FontBaker::FontBaker(float pixelsPerPoint) : worker_([this, pixelsPerPoint] { baked_ = BakeFonts(pixelsPerPoint); }) {}
+#endif
+
+FontBaker::~FontBaker() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+BakedFonts FontBaker::Take() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    return std::move(baked_);
+}
+
+void UiRenderer::StartBakingFonts() { baking_ = std::make_unique<FontBaker>(CurrentPixelsPerPoint()); }
+
+bool UiRenderer::LoadFonts() {
+    BakedFonts baked;
+    if (baking_ != nullptr) {
+        baked = baking_->Take();
+        baking_.reset();
+    }
+    if (baked.atlas == nullptr || baked.pixelsPerPoint != CurrentPixelsPerPoint()) {
+        baked = BakeFonts(CurrentPixelsPerPoint());
+    }
+    fontsLoaded_ = true;
+    // The context's own (empty) atlas makes way for this one, which the context owns from now on.
+    ImGuiIO& io = ImGui::GetIO();
+    IM_DELETE(io.Fonts);
+    io.Fonts = std::exchange(baked.atlas, nullptr);
+    regular_ = std::move(baked.regular);
+    bold_ = std::move(baked.bold);
 #if !defined(__EMSCRIPTEN__)
     UploadAtlas();
 #endif
@@ -152,7 +222,6 @@ void UiRenderer::UploadAtlas() {
 
     // The glyphs' metrics stay in the fonts; the pixels live on in the texture only.
     atlas.ClearTexData();
-    atlas.ClearInputData();
 }
 #endif
 

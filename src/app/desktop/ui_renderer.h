@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/desktop/rewarded_video.h"
@@ -32,9 +33,51 @@
 #include "engine/scene.h"
 
 struct ImFont;
+struct ImFontAtlas;
 struct ImDrawList;
 
 namespace qr::desktop {
+
+// The game's fonts rasterised into an ImGui atlas of their own, with no window or GL needed:
+// a FontBaker makes one on a worker thread while the window opens, and UiRenderer::LoadFonts
+// takes it over.
+struct BakedFonts {
+    struct Sized {
+        ImFont* font = nullptr;
+        float pixels = 0.0f;
+    };
+    BakedFonts() = default;
+    ~BakedFonts();
+    BakedFonts(BakedFonts&& other) noexcept;
+    BakedFonts& operator=(BakedFonts&& other) noexcept;
+    BakedFonts(const BakedFonts&) = delete;
+    BakedFonts& operator=(const BakedFonts&) = delete;
+
+    ImFontAtlas* atlas = nullptr;  // owned until LoadFonts hands it to ImGui
+    float pixelsPerPoint = 1.0f;   // what the sizes were multiplied by
+    std::vector<Sized> regular;
+    std::vector<Sized> bold;
+};
+
+// The printable ASCII of DejaVu (and ImGui's own font) at the sizes the labels use, times
+// `pixelsPerPoint`; the font files are read and dropped again. Any thread.
+[[nodiscard]] BakedFonts BakeFonts(float pixelsPerPoint);
+
+// BakeFonts on a thread of its own (on the page, where there are no threads, at once).
+class FontBaker {
+public:
+    explicit FontBaker(float pixelsPerPoint);
+    ~FontBaker();  // waits for the worker
+    FontBaker(const FontBaker&) = delete;
+    FontBaker& operator=(const FontBaker&) = delete;
+
+    // The fonts, once baked; waits for the worker. Once only.
+    [[nodiscard]] BakedFonts Take();
+
+private:
+    BakedFonts baked_;
+    std::thread worker_;
+};
 
 class UiRenderer {
 public:
@@ -54,6 +97,10 @@ public:
     // stay in memory after that. Returns false when DejaVu is not installed (ImGui's built-in
     // font is used then).
     bool LoadFonts();
+    // Starts baking the fonts on a worker thread, for the window's pixels a point, so the work
+    // before the first frame can go on; LoadFonts() then takes them over (waiting if need be).
+    void StartBakingFonts();
+    [[nodiscard]] bool fontsLoaded() const { return fontsLoaded_; }
 
     // Draws every shown control of `scene`. With `blocked` (the video covers the game) the
     // controls are drawn but do not react.
@@ -65,10 +112,7 @@ public:
     [[nodiscard]] static bool HitsVideoClose(Vec2 reference);
 
 private:
-    struct SizedFont {
-        ImFont* font = nullptr;
-        float pixels = 0.0f;
-    };
+    using SizedFont = BakedFonts::Sized;
     [[nodiscard]] ImFont* FontFor(float pixels, bool bold) const;
     // `live`: shown in the scene (not a hidden panel fading out), so its controls may react.
     void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live);
@@ -102,6 +146,8 @@ private:
 
     std::vector<SizedFont> regular_;
     std::vector<SizedFont> bold_;
+    std::unique_ptr<FontBaker> baking_;
+    bool fontsLoaded_ = false;
     unsigned fontTexture_ = 0;
 };
 
