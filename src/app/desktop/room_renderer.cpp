@@ -35,6 +35,14 @@ RoomRenderer::~RoomRenderer() {
             glDeleteProgram(p.id);
         }
     }
+    for (const CopyProgram* p : {&copyColour_, &copyDepth_}) {
+        if (p->id != 0) {
+            glDeleteProgram(p->id);
+        }
+    }
+    if (copyVao_ != 0) {
+        glDeleteVertexArrays(1, &copyVao_);
+    }
 }
 
 bool RoomRenderer::Init(std::string& error) {
@@ -118,7 +126,11 @@ void RoomRenderer::DrawPrepared() {
     const bool heldStill = !lastKey_.empty() && f.key == lastKey_;
     lastKey_ = f.key;
     const bool changed = !cache_.valid || f.key != cache_.key;
-    const bool useCache = cacheWorks_ && (!changed || heldStill);
+    bool useCache = cacheWorks_ && (!changed || heldStill);
+    if (useCache && !MakeCopyPrograms()) {
+        cacheWorks_ = false;
+        useCache = false;
+    }
 
     const auto beginRoom = [&] {
         glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -171,17 +183,9 @@ void RoomRenderer::DrawPrepared() {
         }
         while (glGetError() != GL_NO_ERROR) {
         }
-        // The still room's colour to the whole window; its depth only where a live part can
+        // The still room's colour over the whole window; its depth only where a live part can
         // land, so those hide behind the still ones as they would. Depth elsewhere is never read.
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_.still.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, drawableWidth, drawableHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        if (const PixelRect& r = f.liveBounds; r.width > 0 && r.height > 0) {
-            glBlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width, r.y + r.height,
-                              GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-        }
+        DrawCache(f.liveBounds);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
@@ -189,7 +193,7 @@ void RoomRenderer::DrawPrepared() {
             beginRoom();
             drawLive();
         } else {
-            // The window's depth is not the cache's format: this driver gets every part live.
+            // GL refused the cache's textures or their copy: this driver gets every part live.
             cacheWorks_ = false;
             ReleaseCache();
         }

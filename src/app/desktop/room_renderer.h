@@ -11,8 +11,10 @@
 // - the parts that stood still for a while are drawn once into a framebuffer of their own with
 //   their depth, and that picture is copied to the window each frame; only the parts that move
 //   (a spinning fan, the breathing boss, a ringing telephone) and the see-through ones are drawn
-//   over it, straight into the window. Their depth is needed only where they can land, so the
-//   cached depth is copied for the rectangle round them on screen and nowhere else. The cached picture is keyed by everything drawn into it (each part's shape, matrix
+//   over it, straight into the window. The cached picture is drawn into the window as a
+//   rectangle the size of the window, and its depth written only in the rectangle round the
+//   live parts (nowhere else is depth read); being draws into the window like the rest, they
+//   cost no break in the driver's work the way a framebuffer blit does. The cached picture is keyed by everything drawn into it (each part's shape, matrix
 //   and colour, the lights, the camera, the window's size), so furniture, colours, a light that
 //   switches or a resized window redraw it, and nothing else does.
 // Depth decides what shows, so the picture is the one the parts drawn in the scene's order give,
@@ -103,7 +105,12 @@ private:
         Pose pose;
         int stillFrames = 0;
     };
-    // A framebuffer of the window's size and formats.
+    // One of the programs that copy the cached picture into the window.
+    struct CopyProgram {
+        unsigned id = 0;
+        int uRect = -1;
+    };
+    // A framebuffer of the window's size and formats, its colour and depth textures.
     struct Target {
         unsigned fbo = 0;
         unsigned colour = 0;
@@ -122,6 +129,10 @@ private:
     // The program for `lights` lights, compiled on first use; null (with `error_`) when GL refuses.
     const Program* ProgramFor(int lights);
     bool EnsureCacheTarget(int width, int height);
+    // The cache's two copy programs, built on first use; false (and said once) when GL refuses.
+    bool MakeCopyPrograms();
+    // The cached picture over the whole window, and its depth inside `depthRect` (may be empty).
+    void DrawCache(const PixelRect& depthRect);
     static bool MakeTarget(Target& t, int width, int height);
     void ReleaseCache();
     void DrawItems(const Program& program, const std::vector<Item>& items);
@@ -129,6 +140,9 @@ private:
     void GatherLiveBounds();
 
     std::array<Program, kMaxLights + 1> programs_{};
+    CopyProgram copyColour_;
+    CopyProgram copyDepth_;
+    unsigned copyVao_ = 0;
     std::string error_;
     Mesh meshes_[3];  // by Shape
     MotionPoser poser_;

@@ -1,6 +1,7 @@
 // The room's shader programs: one vertex shader, and a fragment shader per light count (the count
 // a constant, so the light loop unrolls to exactly the room's lights), compiled and linked on first
-// use and kept for the renderer's life.
+// use and kept for the renderer's life; and the two that put the still room's cached picture and
+// its depth into the window.
 #include "app/desktop/room_renderer.h"
 
 #include "app/desktop/gl_api.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace qr::desktop {
@@ -62,6 +64,32 @@ void main() {
 }
 )";
 
+// A rectangle (uRect: left, bottom, right, top in clip space) drawn as a strip of four corners;
+// each pixel takes the cached texel under it, so the copy is exact at any size of window.
+constexpr const char* kCopyVertexShader = QR_GLSL_VERSION R"(precision highp float;
+uniform vec4 uRect;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    gl_Position = vec4(mix(uRect.xy, uRect.zw, corner), 0.0, 1.0);
+}
+)";
+constexpr const char* kCopyColourShader = QR_GLSL_VERSION R"(precision highp float;
+uniform highp sampler2D uPicture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uPicture, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+// Depth only: the colour is masked off while it draws.
+constexpr const char* kCopyDepthShader = QR_GLSL_VERSION R"(precision highp float;
+uniform highp sampler2D uDepth;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    gl_FragDepth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
+    fragColor = vec4(0.0);
+}
+)";
+
 std::string FragmentShaderFor(int lights) {
     // GLSL has no empty arrays: a room without lights keeps one unused slot.
     return std::string(QR_GLSL_VERSION) + "const int kLightCount = " + std::to_string(lights) +
@@ -96,6 +124,27 @@ const RoomRenderer::Program* RoomRenderer::ProgramFor(int lights) {
     p.uLightColor = glGetUniformLocation(id, "uLightColor");
     p.uLightRange = glGetUniformLocation(id, "uLightRange");
     return &p;
+}
+
+bool RoomRenderer::MakeCopyPrograms() {
+    if (copyColour_.id != 0) {
+        return true;
+    }
+    std::string error;
+    copyColour_.id = BuildProgram(kCopyVertexShader, kCopyColourShader, "cache copy ", error);
+    copyDepth_.id = copyColour_.id != 0 ? BuildProgram(kCopyVertexShader, kCopyDepthShader, "cache depth ", error) : 0;
+    if (copyDepth_.id == 0) {
+        std::fprintf(stderr, "quietroom: drawing every part of the room live: %s\n", error.c_str());
+        if (copyColour_.id != 0) {
+            glDeleteProgram(copyColour_.id);
+        }
+        copyColour_ = CopyProgram{};
+        return false;
+    }
+    copyColour_.uRect = glGetUniformLocation(copyColour_.id, "uRect");
+    copyDepth_.uRect = glGetUniformLocation(copyDepth_.id, "uRect");
+    glGenVertexArrays(1, &copyVao_);  // the corners come from the vertex index alone
+    return true;
 }
 
 }  // namespace qr::desktop
