@@ -71,8 +71,9 @@ add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
 set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180)
 
 # With no display at all SDL would draw off screen: a player must get a clear word instead of a
-# window nobody can see, and a script that started the game must see it fail (exit status 1).
+# window nobody can see, and a script that started the game must see it fail (exit status 1). The
+# launch never happened, so it is not counted: no save is written.
 add_test(NAME AppWindow.RefusesToPlayWithoutADisplay
-         COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"$0\" --data-dir \"$1\" 2>&1); status=$?; printf '%s\\n' \"$out\"; printf 'exit status %s\\n' $status; [ $status -eq 1 ] && printf '%s' \"$out\" | grep -q 'no display to open the window on'"
+         COMMAND sh -c "rm -rf \"$1\"; out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"$0\" --data-dir \"$1\" 2>&1); status=$?; printf '%s\\n' \"$out\"; printf 'exit status %s\\n' $status; ls -A \"$1\" 2>/dev/null; [ $status -eq 1 ] && printf '%s' \"$out\" | grep -q 'no display to open the window on' && [ ! -e \"$1/progress.sav\" ]"
                  $<TARGET_FILE:quietroom> ${CMAKE_BINARY_DIR}/app_window_no_display)
 set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES TIMEOUT 60)

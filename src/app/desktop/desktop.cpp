@@ -1,6 +1,7 @@
 #include "app/desktop/desktop.h"
 
 #include <exception>
+#include <thread>
 #include <iostream>
 #include <string>
 
@@ -20,21 +21,42 @@ int RunDesktop(const CliOptions& options) {
     Window window;
     std::string error;
     const bool forPlayer = options.script.empty() && options.benchFrames == 0;
-    if (!window.Open(forPlayer, error)) {
+    if (!window.Start(forPlayer, error)) {
         complain(error);
         return kExitFailure;
     }
-    // The fonts are baked while the room and the game set up and the first scene loads; the
-    // first frame takes them (DesktopGame::BuildUi).
     UiRenderer ui;
-    ui.StartBakingFonts();
     RoomRenderer room;
-    if (!room.Init(error)) {
-        complain("cannot draw the room: " + error);
-        return kExitFailure;
-    }
     try {
         DesktopGame game(options, window, room, ui, clips);
+        // The launch (the save read and written, the menu built) runs beside the opening of the
+        // window and its renderers, which is mostly the driver loading; the fonts are baked
+        // beside the rest of the set-up, and the first frame takes them (DesktopGame::BuildUi).
+        std::exception_ptr launchFailed;
+        std::thread launching([&game, &launchFailed] {
+            try {
+                game.Launch();
+            } catch (...) {
+                launchFailed = std::current_exception();
+            }
+        });
+        const bool opened = window.Open(forPlayer, error);
+        if (opened) {
+            ui.StartBakingFonts();
+        }
+        const bool drawing = opened && room.Init(error);
+        launching.join();
+        if (launchFailed) {
+            std::rethrow_exception(launchFailed);
+        }
+        if (!opened) {
+            complain(error);
+            return kExitFailure;
+        }
+        if (!drawing) {
+            complain("cannot draw the room: " + error);
+            return kExitFailure;
+        }
         return game.Run();
     } catch (const std::exception& e) {
         complain(e.what());

@@ -288,8 +288,25 @@ bool DesktopGame::PrepareScript() {
     return runner_->LoadFile(options_.script);
 }
 
-int DesktopGame::Run() {
+bool DesktopGame::Launch() {
+    launchRun_ = true;
     if (!options_.script.empty() && options_.benchFrames == 0 && !PrepareScript()) {
+        scriptRead_ = false;
+        return false;
+    }
+    fixedStep_ = runner_.has_value() || options_.benchFrames > 0;
+    engine_.LoadSceneNow(kLaunchScene);
+    // The launch scene's first frame: it reads the save, counts the launch, writes it and loads
+    // the menu, which the loop's first frame then shows.
+    engine_.Frame(fixedStep_ ? kFixedFrameSeconds : 0.0f);
+    return true;
+}
+
+int DesktopGame::Run() {
+    if (!launchRun_) {
+        Launch();
+    }
+    if (!scriptRead_) {
         return kExitUsage;
     }
     if (!audio_.Open()) {
@@ -300,14 +317,12 @@ int DesktopGame::Run() {
     if (bench.wanted()) {
         benchPlayer.emplace(engine_);
     }
-    const bool fixedStep = runner_.has_value() || bench.wanted();
+    const bool fixedStep = fixedStep_;
     Window::SetVsync(!fixedStep);
-
-    engine_.LoadSceneNow(kLaunchScene);
 
     bool quit = false;
     bool launched = false;
-    int launchFrames = 0;
+    int launchFrames = 1;  // the launch's own
     bool firstPresented = false;
     bool measuringStarted = false;
     lastFrame_ = Clock::now();

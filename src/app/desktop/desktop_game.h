@@ -41,6 +41,11 @@ class DesktopGame {
 public:
     DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips);
 
+    // The launch up to the menu: the script read (false when it does not parse), the launch
+    // scene's frame (the save read, the launch counted and written) and the menu loaded. None of
+    // it needs the window, so RunDesktop runs it on a thread of its own while the window opens.
+    // Then Run() (which launches first when this was not done) plays from the menu on.
+    bool Launch();
     int Run();
 
     // Plays `seconds` of real time as for a player (frames paced to the target rate, drawn only
@@ -92,6 +97,9 @@ private:
     UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
     Clock::time_point lastFrame_ = Clock::now();
+    bool launchRun_ = false;   // Launch() ran
+    bool scriptRead_ = true;   // false once the script did not parse
+    bool fixedStep_ = false;   // every frame one fixed frame of game time (a script, the benchmark)
 };
 
 }  // namespace qr::desktop

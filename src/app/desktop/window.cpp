@@ -33,7 +33,7 @@ Window::~Window() {
     }
 }
 
-bool Window::Open(bool forPlayer, std::string& error) {
+bool Window::Start(bool forPlayer, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error = std::string("cannot start the window: ") + SDL_GetError();
         return false;
@@ -44,6 +44,13 @@ bool Window::Open(bool forPlayer, std::string& error) {
     const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
     if (forPlayer && (driver == "offscreen" || driver == "dummy")) {
         error = "no display to open the window on (set DISPLAY, or run with --headless)";
+        return false;
+    }
+    return true;
+}
+
+bool Window::Open(bool forPlayer, std::string& error) {
+    if (!sdl_ && !Start(forPlayer, error)) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);

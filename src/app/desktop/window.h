@@ -23,6 +23,9 @@ public:
     ~Window();
 
     // `forPlayer`: a person is to play in the window (no script, no benchmark), so a screen is needed.
+    // Start() brings up SDL and makes sure there is a screen; Open() (which starts first when
+    // that was not done) makes the window, its GL context and ImGui on it.
+    bool Start(bool forPlayer, std::string& error);
     bool Open(bool forPlayer, std::string& error);
 
     // Vsync on for play; off for a benchmark or a script, which run as fast as they can.
