@@ -3,11 +3,14 @@
 // stencil, vsync off), and every frame only polls the events, clears and swaps. It prints the same
 // lines as `quietroom --bench-frames N`, so scripts/bench-window can put the two side by side:
 //
-//   floor_window [--frames N] [--idle-seconds S]
+//   floor_window [--frames N] [--idle-seconds S] [--one-shader]
 //
 // --frames N (3000): frames measured after a short warm-up of 30;
 // --idle-seconds S (2): afterwards, S seconds of the loop a game would run if it drew every
-// frame at 60 Hz; its CPU share is what "drawing while nothing changes" costs even here.
+// frame at 60 Hz; its CPU share is what "drawing while nothing changes" costs even here;
+// --one-shader: every frame also draws one triangle over the window with the smallest shader
+// there is (a constant colour): what drawing anything at all costs, which on a software
+// rasteriser is mostly the shader compiler's memory.
 #include <SDL.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -46,7 +49,63 @@ bool ParseCount(const char* text, long long& out) {
     return true;
 }
 
-// Polls and clears; false once the window was closed.
+constexpr const char* kVertexShader = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kFragmentShader = R"(#version 330 core
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(0.12, 0.12, 0.14, 1.0);
+}
+)";
+
+// The one-shader program and the empty vertex array it draws from; 0 when GL refused.
+struct OneShader {
+    GLuint program = 0;
+    GLuint vao = 0;
+};
+
+GLuint Compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+OneShader MakeOneShader() {
+    OneShader one;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vs != 0 && fs != 0) {
+        one.program = glCreateProgram();
+        glAttachShader(one.program, vs);
+        glAttachShader(one.program, fs);
+        glLinkProgram(one.program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(one.program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            glDeleteProgram(one.program);
+            one.program = 0;
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glGenVertexArrays(1, &one.vao);
+    return one;
+}
+
+OneShader gOneShader;
+
+// Polls and clears (and draws the one triangle when asked); false once the window was closed.
 bool Frame(SDL_Window* window) {
     SDL_Event event;
     bool open = true;
@@ -57,6 +116,11 @@ bool Frame(SDL_Window* window) {
     }
     glClearColor(0.04f, 0.04f, 0.05f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (gOneShader.program != 0) {
+        glUseProgram(gOneShader.program);
+        glBindVertexArray(gOneShader.vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     SDL_GL_SwapWindow(window);
     return open;
 }
@@ -66,14 +130,17 @@ bool Frame(SDL_Window* window) {
 int main(int argc, char** argv) {
     long long frames = 3000;
     long long idleSeconds = 2;
+    bool oneShader = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc && ParseCount(argv[i + 1], frames)) {
+        if (arg == "--one-shader") {
+            oneShader = true;
+        } else if (arg == "--frames" && i + 1 < argc && ParseCount(argv[i + 1], frames)) {
             ++i;
         } else if (arg == "--idle-seconds" && i + 1 < argc && ParseCount(argv[i + 1], idleSeconds)) {
             ++i;
         } else {
-            std::cerr << "usage: floor_window [--frames N] [--idle-seconds S]\n";
+            std::cerr << "usage: floor_window [--frames N] [--idle-seconds S] [--one-shader]\n";
             return 2;
         }
     }
@@ -97,6 +164,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
+    if (oneShader) {
+        gOneShader = MakeOneShader();
+        if (gOneShader.program == 0) {
+            std::cerr << "floor_window: the one shader does not build here\n";
+            return 1;
+        }
+    }
 
     bool open = Frame(window);
     const double firstFrameSeconds = SecondsSinceProcessStart();
@@ -134,7 +208,7 @@ int main(int argc, char** argv) {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::ostringstream out;
     out << std::fixed << std::setprecision(2);
-    out << "bench: " << frameMs.size() << " frames of an empty window at " << kWidth << "x" << kHeight << " on "
+    out << "bench: " << frameMs.size() << (oneShader ? " frames of a window with one shader at " : " frames of an empty window at ") << kWidth << "x" << kHeight << " on "
         << (renderer != nullptr ? renderer : "an unknown renderer") << "\n";
     out << "bench: frame time median " << stats.medianMs << " ms, p99 " << stats.p99Ms << " ms, max " << stats.maxMs << " ms\n";
     out << "bench: cpu time per frame " << cpuPerFrameMs << " ms (all threads)\n";
