@@ -54,7 +54,7 @@ bool RoomRenderer::EnsureCacheTarget(int width, int height) {
     return true;
 }
 
-void RoomRenderer::DrawCache(const PixelRect& depthRect) {
+void RoomRenderer::DrawCache(const std::vector<PixelRect>& depthRects) {
     const int w = cache_.width;
     const int h = cache_.height;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -72,18 +72,20 @@ void RoomRenderer::DrawCache(const PixelRect& depthRect) {
     glBindTexture(GL_TEXTURE_2D, cache_.still.colour);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    if (depthRect.width > 0 && depthRect.height > 0) {
+    if (!depthRects.empty()) {
         const auto clipX = [w](int x) { return static_cast<float>(x) / static_cast<float>(w) * 2.0f - 1.0f; };
         const auto clipY = [h](int y) { return static_cast<float>(y) / static_cast<float>(h) * 2.0f - 1.0f; };
         glUseProgram(copyDepth_.id);
-        glUniform4f(copyDepth_.uRect, clipX(depthRect.x), clipY(depthRect.y), clipX(depthRect.x + depthRect.width),
-                    clipY(depthRect.y + depthRect.height));
         glBindTexture(GL_TEXTURE_2D, cache_.still.depth);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glEnable(GL_DEPTH_TEST);  // depth is written only with the test on
         glDepthFunc(GL_ALWAYS);
         glDepthMask(GL_TRUE);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        // Draws, not blits: as many as there are rectangles costs no more than their pixels.
+        for (const PixelRect& r : depthRects) {
+            glUniform4f(copyDepth_.uRect, clipX(r.x), clipY(r.y), clipX(r.x + r.width), clipY(r.y + r.height));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -87,6 +87,10 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 bool SamePose(const Pose& a, const Pose& b) {
     return a.model == b.model && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
            a.color.a == b.color.a && a.unlit == b.unlit;
@@ -106,7 +110,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
     f.still.clear();
     f.moving.clear();
     f.seeThrough.clear();
-    f.liveBounds = PixelRect{};
+    f.liveRects.clear();
     f.key.clear();
     f.picture.clear();
     f.sceneOrder.clear();
@@ -186,7 +190,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
         std::stable_sort(f.moving.begin(), f.moving.end(), nearestFirst);
         std::stable_sort(f.seeThrough.begin(), f.seeThrough.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
-        GatherLiveBounds();
+        GatherLiveRects();
 
         // Everything the cached picture shows.
         f.key.push_back(static_cast<float>(f.lightCount));
@@ -209,18 +213,29 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
     return !drawnOnce_ || f.picture != drawnPicture_;
 }
 
-void RoomRenderer::GatherLiveBounds() {
+void RoomRenderer::GatherLiveRects() {
     Frame& f = frame_;
-    // One rectangle round them all: each copy has a cost of its own beyond its pixels, so one
-    // larger copy is cheaper than one for every part.
-    PixelRect& all = f.liveBounds;
-    all = PixelRect{};
+    // A rectangle round each live part, those that overlap merged into one.
+    std::vector<PixelRect>& rects = f.liveRects;
+    rects.clear();
     for (const std::vector<Item>* items : {&f.moving, &f.seeThrough}) {
         for (const Item& item : *items) {
-            const PixelRect r = ScreenBounds(f.viewProjection, item.pose.model, f.viewport);
-            if (r.width > 0 && r.height > 0) {
-                all = all.width > 0 ? Union(all, r) : r;
+            PixelRect r = ScreenBounds(f.viewProjection, item.pose.model, f.viewport);
+            if (r.width <= 0 || r.height <= 0) {
+                continue;
             }
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (std::size_t i = 0; i < rects.size(); ++i) {
+                    if (Overlap(rects[i], r)) {
+                        r = Union(rects[i], r);
+                        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+                        merged = true;
+                        break;
+                    }
+                }
+            }
+            rects.push_back(r);
         }
     }
 }

@@ -131,13 +131,13 @@ private:
     bool EnsureCacheTarget(int width, int height);
     // The cache's two copy programs, built on first use; false (and said once) when GL refuses.
     bool MakeCopyPrograms();
-    // The cached picture over the whole window, and its depth inside `depthRect` (may be empty).
-    void DrawCache(const PixelRect& depthRect);
+    // The cached picture over the whole window, and its depth inside `depthRects`.
+    void DrawCache(const std::vector<PixelRect>& depthRects);
     static bool MakeTarget(Target& t, int width, int height);
     void ReleaseCache();
     void DrawItems(const Program& program, const std::vector<Item>& items);
-    // The window rectangle the live parts of the prepared frame may cover.
-    void GatherLiveBounds();
+    // The window rectangles the live parts of the prepared frame may cover.
+    void GatherLiveRects();
 
     std::array<Program, kMaxLights + 1> programs_{};
     CopyProgram copyColour_;
@@ -162,7 +162,7 @@ private:
         std::vector<Item> still;
         std::vector<Item> moving;
         std::vector<Item> seeThrough;
-        PixelRect liveBounds;  // where the moving and see-through parts may land (empty: nowhere)
+        std::vector<PixelRect> liveRects;  // where the moving and see-through parts may land
         std::vector<float> key;      // what the cached picture of the still parts shows
         std::vector<float> sceneOrder;  // every shown part's pose, in the scene's order
         std::vector<float> picture;     // what the whole picture shows
