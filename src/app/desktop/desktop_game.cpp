@@ -126,13 +126,18 @@ void DesktopGame::RenderUi() {
 }
 
 void DesktopGame::HandleEvents(bool& quit) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        // Exposed, resized, shown again: what is on screen may be gone, so the next frame is drawn.
-        if (event.type == SDL_WINDOWEVENT) {
-            windowAsked_ = true;
+    // SDL ends a round of polling at a marker it queues when it gathers events; a wait that timed
+    // out (SleepUntil) leaves one behind, and whatever arrives after it would stay queued until the
+    // round after, a frame late. A second round takes all of it.
+    for (int round = 0; round < 2; ++round) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            // Exposed, resized, shown again: what is on screen may be gone, so the next frame is drawn.
+            if (event.type == SDL_WINDOWEVENT) {
+                windowAsked_ = true;
+            }
+            input_.HandleEvent(event, quit);
         }
-        input_.HandleEvent(event, quit);
     }
 }
 
