@@ -68,7 +68,7 @@ add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
                  -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/idle.script
                  -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_idle
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_idle.cmake)
-set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180)
+set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
 
 # With no display at all SDL would draw off screen: a player must get a clear word instead of a
 # window nobody can see, and a script that started the game must see it fail (exit status 1). The
