@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/desktop/frame_stats.h"
+#include "app/desktop/gl_program.h"
 
 namespace {
 
@@ -68,37 +69,10 @@ struct OneShader {
     GLuint vao = 0;
 };
 
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-OneShader MakeOneShader() {
+// The program is built the way the game builds its own (app/desktop/gl_program.h).
+OneShader MakeOneShader(std::string& error) {
     OneShader one;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs != 0 && fs != 0) {
-        one.program = glCreateProgram();
-        glAttachShader(one.program, vs);
-        glAttachShader(one.program, fs);
-        glLinkProgram(one.program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(one.program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            glDeleteProgram(one.program);
-            one.program = 0;
-        }
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    one.program = qr::desktop::BuildProgram(kVertexShader, kFragmentShader, "one-shader ", error);
     glGenVertexArrays(1, &one.vao);
     return one;
 }
@@ -165,9 +139,10 @@ int main(int argc, char** argv) {
     }
     SDL_GL_SetSwapInterval(0);
     if (oneShader) {
-        gOneShader = MakeOneShader();
+        std::string error;
+        gOneShader = MakeOneShader(error);
         if (gOneShader.program == 0) {
-            std::cerr << "floor_window: the one shader does not build here\n";
+            std::cerr << "floor_window: " << error << "\n";
             return 1;
         }
     }
