@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -136,32 +136,19 @@ BakedFonts BakeFonts(float pixelsPerPoint) {
     return baked;
 }
 
+void UiRenderer::StartBakingFonts() {
 #if defined(__EMSCRIPTEN__)
-FontBaker::FontBaker(float pixelsPerPoint) : baked_(BakeFonts(pixelsPerPoint)) {}
+    constexpr auto policy = std::launch::deferred;  // no threads on the page: baked when taken
 #else
-FontBaker::FontBaker(float pixelsPerPoint) : worker_([this, pixelsPerPoint] { baked_ = BakeFonts(pixelsPerPoint); }) {}
+    constexpr auto policy = std::launch::async;
 #endif
-
-FontBaker::~FontBaker() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    baking_ = std::async(policy, BakeFonts, CurrentPixelsPerPoint());
 }
-
-BakedFonts FontBaker::Take() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    return std::move(baked_);
-}
-
-void UiRenderer::StartBakingFonts() { baking_ = std::make_unique<FontBaker>(CurrentPixelsPerPoint()); }
 
 bool UiRenderer::LoadFonts() {
     BakedFonts baked;
-    if (baking_ != nullptr) {
-        baked = baking_->Take();
-        baking_.reset();
+    if (baking_.valid()) {
+        baked = baking_.get();
     }
     if (baked.atlas == nullptr || baked.pixelsPerPoint != CurrentPixelsPerPoint()) {
         baked = BakeFonts(CurrentPixelsPerPoint());

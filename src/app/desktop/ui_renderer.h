@@ -24,8 +24,8 @@
 
 #include <cstdint>
 #include <map>
+#include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/desktop/rewarded_video.h"
@@ -39,8 +39,8 @@ struct ImDrawList;
 namespace qr::desktop {
 
 // The game's fonts rasterised into an ImGui atlas of their own, with no window or GL needed:
-// a FontBaker makes one on a worker thread while the window opens, and UiRenderer::LoadFonts
-// takes it over.
+// UiRenderer::StartBakingFonts makes one on a worker thread while the set-up goes on, and
+// UiRenderer::LoadFonts takes it over.
 struct BakedFonts {
     struct Sized {
         ImFont* font = nullptr;
@@ -62,22 +62,6 @@ struct BakedFonts {
 // The printable ASCII of DejaVu (and ImGui's own font) at the sizes the labels use, times
 // `pixelsPerPoint`; the font files are read and dropped again. Any thread.
 [[nodiscard]] BakedFonts BakeFonts(float pixelsPerPoint);
-
-// BakeFonts on a thread of its own (on the page, where there are no threads, at once).
-class FontBaker {
-public:
-    explicit FontBaker(float pixelsPerPoint);
-    ~FontBaker();  // waits for the worker
-    FontBaker(const FontBaker&) = delete;
-    FontBaker& operator=(const FontBaker&) = delete;
-
-    // The fonts, once baked; waits for the worker. Once only.
-    [[nodiscard]] BakedFonts Take();
-
-private:
-    BakedFonts baked_;
-    std::thread worker_;
-};
 
 class UiRenderer {
 public:
@@ -146,7 +130,7 @@ private:
 
     std::vector<SizedFont> regular_;
     std::vector<SizedFont> bold_;
-    std::unique_ptr<FontBaker> baking_;
+    std::future<BakedFonts> baking_;  // StartBakingFonts' work, until LoadFonts takes it
     bool fontsLoaded_ = false;
     unsigned fontTexture_ = 0;
 };
