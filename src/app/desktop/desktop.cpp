@@ -1,7 +1,7 @@
 #include "app/desktop/desktop.h"
 
 #include <exception>
-#include <thread>
+#include <future>
 #include <iostream>
 #include <string>
 
@@ -32,23 +32,13 @@ int RunDesktop(const CliOptions& options) {
         // The launch (the save read and written, the menu built) runs beside the opening of the
         // window and its renderers, which is mostly the driver loading; the fonts are baked
         // beside the rest of the set-up, and the first frame takes them (DesktopGame::BuildUi).
-        std::exception_ptr launchFailed;
-        std::thread launching([&game, &launchFailed] {
-            try {
-                game.Launch();
-            } catch (...) {
-                launchFailed = std::current_exception();
-            }
-        });
+        std::future<void> launching = std::async(std::launch::async, [&game] { game.Launch(); });
         const bool opened = window.Open(forPlayer, error);
         if (opened) {
             ui.StartBakingFonts();
         }
         const bool drawing = opened && room.Init(error);
-        launching.join();
-        if (launchFailed) {
-            std::rethrow_exception(launchFailed);
-        }
+        launching.get();  // waits, and throws what the launch threw
         if (!opened) {
             complain(error);
             return kExitFailure;

@@ -293,18 +293,17 @@ bool DesktopGame::PrepareScript() {
     return runner_->LoadFile(options_.script);
 }
 
-bool DesktopGame::Launch() {
+void DesktopGame::Launch() {
     launchRun_ = true;
     if (!options_.script.empty() && options_.benchFrames == 0 && !PrepareScript()) {
         scriptRead_ = false;
-        return false;
+        return;
     }
     fixedStep_ = runner_.has_value() || options_.benchFrames > 0;
     engine_.LoadSceneNow(kLaunchScene);
     // The launch scene's first frame: it reads the save, counts the launch, writes it and loads
     // the menu, which the loop's first frame then shows.
     engine_.Frame(fixedStep_ ? kFixedFrameSeconds : 0.0f);
-    return true;
 }
 
 int DesktopGame::Run() {
@@ -322,8 +321,7 @@ int DesktopGame::Run() {
     if (bench.wanted()) {
         benchPlayer.emplace(engine_);
     }
-    const bool fixedStep = fixedStep_;
-    Window::SetVsync(!fixedStep);
+    Window::SetVsync(!fixedStep_);
 
     bool quit = false;
     bool launched = false;
@@ -341,7 +339,7 @@ int DesktopGame::Run() {
 
         if (!launched) {
             launched = Launched();
-            if (!launched && fixedStep && ++launchFrames > kLaunchFrameLimit) {
+            if (!launched && fixedStep_ && ++launchFrames > kLaunchFrameLimit) {
                 Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " +
                          std::to_string(kLaunchFrameLimit) + " frames");
                 return kExitFailure;
@@ -361,7 +359,7 @@ int DesktopGame::Run() {
             bench.StartMeasuring(ProcessCpuSeconds());
         }
 
-        const float dt = fixedStep ? kFixedFrameSeconds : PlayerFrameSeconds();
+        const float dt = fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds();
         const bool presented = RunFrame(dt, false);
 
         if (presented && !firstPresented) {
@@ -389,7 +387,7 @@ int DesktopGame::Run() {
         // Vsync paces the presented frames on a real display; the wait keeps to the game's rate
         // where vsync does nothing (a virtual display, a driver that ignores it, a frame left out)
         // and sleeps until then unless input comes.
-        if (!fixedStep) {
+        if (!fixedStep_) {
             SleepUntil(frameStart + FrameBudget(presented), quit);
         }
     }

@@ -41,11 +41,12 @@ class DesktopGame {
 public:
     DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips);
 
-    // The launch up to the menu: the script read (false when it does not parse), the launch
-    // scene's frame (the save read, the launch counted and written) and the menu loaded. None of
-    // it needs the window, so RunDesktop runs it on a thread of its own while the window opens.
-    // Then Run() (which launches first when this was not done) plays from the menu on.
-    bool Launch();
+    // The launch up to the menu: the script read (when it does not parse, Run() exits with the
+    // usage status), the launch scene's frame (the save read, the launch counted and written) and
+    // the menu loaded. None of it needs the window, so RunDesktop runs it on a thread of its own
+    // while the window opens. Then Run() (which launches first when this was not done) plays
+    // from the menu on.
+    void Launch();
     int Run();
 
     // Plays `seconds` of real time as for a player (frames paced to the target rate, drawn only
