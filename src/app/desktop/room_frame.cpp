@@ -216,8 +216,7 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
 void RoomRenderer::GatherLiveRects() {
     Frame& f = frame_;
     // A rectangle round each live part, those that overlap merged into one.
-    std::vector<PixelRect>& rects = f.liveRects;
-    rects.clear();
+    std::vector<PixelRect>& rects = f.liveRects;  // emptied by Prepare
     for (const std::vector<Item>* items : {&f.moving, &f.seeThrough}) {
         for (const Item& item : *items) {
             PixelRect r = ScreenBounds(f.viewProjection, item.pose.model, f.viewport);

@@ -186,7 +186,6 @@ void RoomRenderer::DrawPrepared() {
         // The still room's colour over the whole window; its depth only where a live part can
         // land, so those hide behind the still ones as they would. Depth elsewhere is never read.
         DrawCache(f.liveRects);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
             counts_.reused = !changed;
