@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/desktop/desktop_game.h"
-#include "app/desktop/room_renderer.h"
-#include "app/desktop/sound_clips.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/view/room_renderer.h"
+#include "app/view/sound_clips.h"
+#include "app/view/ui_renderer.h"
 #include "app/desktop/window.h"
 
 namespace qr {
@@ -17,7 +17,7 @@ int RunDesktop(const CliOptions& options) {
     using namespace desktop;
     const auto complain = [](const std::string& what) { std::cerr << "quietroom: " << what << std::endl; };
     // The sounds are made on a thread of their own while the window opens and draws.
-    ClipLibrary clips;
+    view::ClipLibrary clips;
     Window window;
     std::string error;
     const bool forPlayer = options.script.empty() && options.benchFrames == 0;
@@ -25,8 +25,8 @@ int RunDesktop(const CliOptions& options) {
         complain(error);
         return kExitFailure;
     }
-    UiRenderer ui;
-    RoomRenderer room;
+    view::UiRenderer ui;
+    view::RoomRenderer room;
     try {
         DesktopGame game(options, window, room, ui, clips);
         // The launch (the save read and written, the menu built) runs beside the opening of the
@@ -35,7 +35,7 @@ int RunDesktop(const CliOptions& options) {
         std::future<void> launching = std::async(std::launch::async, [&game] { game.Launch(); });
         const bool opened = window.Open(forPlayer, error);
         if (opened) {
-            ui.StartBakingFonts();
+            ui.StartBakingFonts(window.PixelsPerPoint());
         }
         const bool drawing = opened && room.Init(error);
         launching.get();  // waits, and throws what the launch threw

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "app/desktop/frame_stats.h"
+#include "app/view/frame_stats.h"
 #include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
 #include "app/players/perfect_player.h"
@@ -43,7 +43,7 @@ void Complain(const std::string& what) { std::cerr << "quietroom: " << what << s
 
 }  // namespace
 
-DesktopGame::DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips)
+DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui, view::ClipLibrary& clips)
     : options_(options),
       window_(window),
       room_(room),
@@ -89,7 +89,7 @@ bool DesktopGame::Launched() const {
 }
 
 void DesktopGame::DrawFrame(float gameDt) {
-    const ScreenLayout layout = window_.Layout();
+    const view::ScreenLayout layout = window_.Layout();
     room_.Prepare(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
     BuildUi(layout);
     room_.DrawPrepared();
@@ -98,9 +98,9 @@ void DesktopGame::DrawFrame(float gameDt) {
     windowAsked_ = true;
 }
 
-void DesktopGame::BuildUi(const ScreenLayout& layout) {
-    if (!ui_.fontsLoaded() && !ui_.LoadFonts()) {
-        Complain(std::string("no DejaVu font at ") + UiRenderer::kFontPath + "; using the built-in font");
+void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
+    if (!ui_.fontsLoaded() && !ui_.LoadFonts(window_.PixelsPerPoint())) {
+        Complain(std::string("no DejaVu font at ") + view::UiRenderer::kFontPath + "; using the built-in font");
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -109,7 +109,7 @@ void DesktopGame::BuildUi(const ScreenLayout& layout) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = std::max(io.DeltaTime, 1.0e-4f);
     ImGui::NewFrame();
-    const DesktopRewardedVideo::Screen video = ads_.screen();
+    const view::DrawnRewardedVideo::Screen video = ads_.screen();
     if (const Scene* s = scene()) {
         ui_.Draw(*s, layout, video.showing);
     }
@@ -144,7 +144,7 @@ void DesktopGame::HandleEvents(bool& quit) {
 bool DesktopGame::RunFrame(float dt, bool drawAll) {
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
-    const ScreenLayout layout = window_.Layout();
+    const view::ScreenLayout layout = window_.Layout();
     const bool roomChanged = room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
     BuildUi(layout);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
@@ -194,7 +194,7 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
 IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
     IdleReport report;
     const Clock::time_point start = Clock::now();
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = view::ProcessCpuSeconds();
     lastFrame_ = start;  // the frames before ran in script time
     const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     const Clock::time_point tapTime = start + length / 2;
@@ -254,7 +254,7 @@ IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
         tap->onClick = original;
     }
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    report.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    report.cpuSeconds = view::ProcessCpuSeconds() - cpuStart;
     return report;
 }
 
@@ -356,7 +356,7 @@ int DesktopGame::Run() {
         }
         if (measuring && !measuringStarted) {
             measuringStarted = true;
-            bench.StartMeasuring(ProcessCpuSeconds());
+            bench.StartMeasuring(view::ProcessCpuSeconds());
         }
 
         const float dt = fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds();
@@ -364,10 +364,10 @@ int DesktopGame::Run() {
 
         if (presented && !firstPresented) {
             firstPresented = true;
-            bench.FirstFramePresented(SecondsSinceProcessStart());
+            bench.FirstFramePresented(view::SecondsSinceProcessStart());
         }
         if (measuring && bench.Measure(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
-            bench.StopMeasuring(ProcessCpuSeconds());
+            bench.StopMeasuring(view::ProcessCpuSeconds());
             // Then the level paused, as a player leaves it: what a frame that shows nothing new costs.
             if (Scene* s = scene()) {
                 if (Button* pause = FindButton(*s, op::kPauseGame, arg::kTrue); pause != nullptr) {

@@ -22,11 +22,11 @@
 #include "app/cli.h"
 #include "app/desktop/audio_device.h"
 #include "app/desktop/desktop_platform.h"
-#include "app/desktop/rewarded_video.h"
-#include "app/desktop/room_renderer.h"
-#include "app/desktop/sound_mixer.h"
-#include "app/desktop/ui_picture.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/room_renderer.h"
+#include "app/view/sound_mixer.h"
+#include "app/view/ui_picture.h"
+#include "app/view/ui_renderer.h"
 #include "app/desktop/window.h"
 #include "app/desktop/window_commands.h"
 #include "app/desktop/window_input.h"
@@ -39,7 +39,7 @@ namespace qr::desktop {
 
 class DesktopGame {
 public:
-    DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips);
+    DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui, view::ClipLibrary& clips);
 
     // The launch up to the menu: the script read (when it does not parse, Run() exits with the
     // usage status), the launch scene's frame (the save read, the launch counted and written) and
@@ -73,29 +73,29 @@ private:
     // How long a frame may take before the next is due.
     [[nodiscard]] Clock::duration FrameBudget(bool presented) const;
     // ImGui's frame of the UI (no GL), then its drawing.
-    void BuildUi(const ScreenLayout& layout);
+    void BuildUi(const view::ScreenLayout& layout);
     void RenderUi();
     [[nodiscard]] bool Launched() const;
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
 
     const CliOptions& options_;
     Window& window_;
-    RoomRenderer& room_;
-    UiRenderer& ui_;
+    view::RoomRenderer& room_;
+    view::UiRenderer& ui_;
 
     StdoutLog log_;
     SystemNetwork network_;
     SdlUrlOpener urls_;
-    DesktopRewardedVideo ads_;
+    view::DrawnRewardedVideo ads_;
     AudioDevice audio_;
-    SoundTracker sound_;
+    view::SoundTracker sound_;
     SaveSystem record_;
     GameContext context_;
     Engine engine_;
     WindowInput input_;
     std::optional<ScriptRunner> runner_;
 
-    UiPicture uiPicture_;
+    view::UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
     Clock::time_point lastFrame_ = Clock::now();
     bool launchRun_ = false;   // Launch() ran

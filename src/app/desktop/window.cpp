@@ -1,5 +1,7 @@
 #include "app/desktop/window.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -97,14 +99,27 @@ void Window::SetVsync(bool on) {
     }
 }
 
-ScreenLayout Window::Layout() const {
+view::ScreenLayout Window::Layout() const {
     int w = 0;
     int h = 0;
     int dw = 0;
     int dh = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    return ComputeLayout(w, h, dw, dh);
+    return view::ComputeLayout(w, h, dw, dh);
+}
+
+float Window::PixelsPerPoint() const {
+    if (window_ == nullptr) {
+        return 1.0f;
+    }
+    int w = 0;
+    int h = 0;
+    int dw = 0;
+    int dh = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    return h > 0 && dh > 0 ? std::max(1.0f, static_cast<float>(dh) / static_cast<float>(h)) : 1.0f;
 }
 
 void Window::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/desktop/frame_stats.h"
+#include "app/view/frame_stats.h"
 
 namespace qr::desktop {
 
@@ -24,7 +24,7 @@ bool WindowBench::Measure(double frameMs, bool presented) {
 }
 
 void WindowBench::Print(int w, int h, std::ostream& out) const {
-    const FrameStats stats = SummarizeFrames(frameMs_);
+    const view::FrameStats stats = view::SummarizeFrames(frameMs_);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::ostringstream text;
     text << std::fixed << std::setprecision(2);
@@ -39,7 +39,7 @@ void WindowBench::Print(int w, int h, std::ostream& out) const {
     text << "bench: paused cpu " << share << " % of one core (" << pausedPresented_ << " frames presented in "
          << pausedSeconds_ << " s)\n";
     text << "bench: first frame presented " << firstFrameSeconds_ * 1000.0 << " ms after the process started\n";
-    text << "bench: peak resident memory " << PeakResidentKiB() << " KiB\n";
+    text << "bench: peak resident memory " << view::PeakResidentKiB() << " KiB\n";
     out << text.str() << std::flush;
 }
 

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/desktop/frame_stats.h"
-#include "app/desktop/gl_api.h"
+#include "app/view/frame_stats.h"
+#include "app/view/gl_api.h"
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
 #include <backends/imgui_impl_opengl3.h>
 #endif
@@ -100,7 +100,8 @@ bool WebGame::Start(std::string& error) {
     io.BackendRendererName = "quietroom_draw_lists";
     ImGui::StyleColorsLight();
     page::StartupMark("context");
-    if (!ui_.LoadFonts()) {
+    // The page sizes the UI in the canvas's own pixels already: one pixel a point.
+    if (!ui_.LoadFonts(1.0f)) {
         log_.Write("web: the page carries no font; using the built-in one");
     }
     if (!MakeRenderers(error)) {
@@ -121,7 +122,7 @@ bool WebGame::Start(std::string& error) {
 }
 
 bool WebGame::MakeRenderers(std::string& error) {
-    room_ = std::make_unique<desktop::RoomRenderer>();
+    room_ = std::make_unique<view::RoomRenderer>();
     if (!room_->Init(error)) {
         error = "cannot draw the room: " + error;
         return false;
@@ -174,7 +175,7 @@ void WebGame::UpdateCanvasSize() {
         pixelWidth_ = w;
         pixelHeight_ = h;
     }
-    layout_ = desktop::ComputeLayout(static_cast<int>(std::lround(cssWidth_)), static_cast<int>(std::lround(cssHeight_)),
+    layout_ = view::ComputeLayout(static_cast<int>(std::lround(cssWidth_)), static_cast<int>(std::lround(cssHeight_)),
                                      pixelWidth_, pixelHeight_);
 }
 
@@ -224,7 +225,7 @@ void WebGame::Draw(float gameDt) {
     ImGui_ImplOpenGL3_NewFrame();
 #endif
     ImGui::NewFrame();
-    const desktop::DesktopRewardedVideo::Screen video = ads_.screen();
+    const view::DrawnRewardedVideo::Screen video = ads_.screen();
     if (const Scene* s = scene()) {
         ui_.Draw(*s, layout_, video.showing);
     }
@@ -303,7 +304,7 @@ std::string WebGame::ObjectState(const std::string& name) const {
 }
 
 std::string WebGame::FrameStatsText() const {
-    const desktop::FrameStats stats = desktop::SummarizeFrames(workMs_);
+    const view::FrameStats stats = view::SummarizeFrames(workMs_);
     std::ostringstream out;
     out << std::fixed << std::setprecision(3) << "frames " << workMs_.size() << " median " << stats.medianMs << " p99 "
         << stats.p99Ms << " max " << stats.maxMs << " canvas " << pixelWidth_ << "x" << pixelHeight_;

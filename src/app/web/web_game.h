@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/rewarded_video.h"
-#include "app/desktop/room_renderer.h"
-#include "app/desktop/screen_layout.h"
-#include "app/desktop/sound_mixer.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/room_renderer.h"
+#include "app/view/screen_layout.h"
+#include "app/view/sound_mixer.h"
+#include "app/view/ui_renderer.h"
 #include "app/web/draw_list_renderer.h"
 #include "app/web/web_audio.h"
 #include "app/web/web_input.h"
@@ -66,16 +66,16 @@ private:
     ConsoleLog log_;
     BrowserNetwork network_;
     TabUrlOpener urls_;
-    desktop::DesktopRewardedVideo ads_;
+    view::DrawnRewardedVideo ads_;
     WebAudio audio_;
-    desktop::SoundTracker sound_;
+    view::SoundTracker sound_;
     SaveSystem record_;
     GameContext context_;
     Engine engine_;
 
-    desktop::UiRenderer ui_;
+    view::UiRenderer ui_;
     // Made again when the browser gives back a lost context (ContextRestored()).
-    std::unique_ptr<desktop::RoomRenderer> room_;
+    std::unique_ptr<view::RoomRenderer> room_;
     std::unique_ptr<DrawListRenderer> drawLists_;
     bool contextLost_ = false;
 
@@ -86,7 +86,7 @@ private:
     int pixelHeight_ = 0;
     double pixelRatio_ = 0.0;
     bool resized_ = true;
-    desktop::ScreenLayout layout_;
+    view::ScreenLayout layout_;
 
     WebInput input_{engine_, ads_, layout_};
 
