@@ -13,6 +13,9 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +38,8 @@ namespace {
 constexpr float kLongestFrame = 0.1f;
 // The pace of a frame left out when the game asks for no frame rate.
 constexpr int kDefaultFrameRate = 60;
+// The pace of the game's frames while the window is minimised or unmapped.
+constexpr int kHiddenFrameRate = 12;
 // The benchmark's paused run: the pause panel's own time to come up, then the measured rest.
 constexpr double kBenchPauseSettleSeconds = 0.5;
 constexpr double kBenchPausedSeconds = 2.0;
@@ -94,8 +99,9 @@ void DesktopGame::DrawFrame(float gameDt) {
     BuildUi(layout);
     room_.DrawPrepared();
     RenderUi();
-    // Drawn but not presented (a screenshot between frames): the next frame goes on screen.
+    // Drawn but not presented (a screenshot between frames): the next frame goes on screen, whole.
     windowAsked_ = true;
+    backHolds_ = false;
 }
 
 void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
@@ -144,6 +150,11 @@ void DesktopGame::HandleEvents(bool& quit) {
 bool DesktopGame::RunFrame(float dt, bool drawAll) {
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
+    if (!drawAll && window_.Hidden()) {
+        // Nobody can see it: nothing is prepared or drawn, and it is drawn whole once it shows.
+        windowAsked_ = true;
+        return false;
+    }
     const view::ScreenLayout layout = window_.Layout();
     const bool roomChanged = room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
     BuildUi(layout);
@@ -151,12 +162,62 @@ bool DesktopGame::RunFrame(float dt, bool drawAll) {
     if (!drawAll && !windowAsked_ && !roomChanged && !uiChanged) {
         return false;  // the screen already shows this frame
     }
+    uiPicture_.Keep();
+    if (!drawAll && !windowAsked_ && !uiChanged && PresentChangedPart()) {
+        return true;
+    }
     room_.DrawPrepared();
     RenderUi();
-    uiPicture_.Keep();
     windowAsked_ = false;
-    window_.Present();
+    PresentWhole(!uiChanged);
     return true;
+}
+
+bool DesktopGame::PresentChangedPart() {
+    if (!window_.CanPresentPart() || !backHolds_) {
+        return false;
+    }
+    const std::optional<std::vector<view::PixelRect>> parts = room_.ChangedRects();
+    if (!parts || parts->empty()) {
+        return false;
+    }
+    ImDrawData& ui = *ImGui::GetDrawData();
+    const std::vector<float> own = view::ClipRectsOf(ui);
+    for (const view::PixelRect& part : *parts) {
+        if (!view::ClipDrawData(ui, own, part)) {
+            view::RestoreClipRects(ui, own);
+            return false;
+        }
+    }
+    // The back buffer holds the frame on screen: the room is drawn again only where its live
+    // parts were and are, the UI over those rectangles only, and only they go on screen.
+    room_.DrawPreparedParts(*parts);
+    for (const view::PixelRect& part : *parts) {
+        view::ClipDrawData(ui, own, part);
+        RenderUi();
+    }
+    view::RestoreClipRects(ui, own);
+    for (const view::PixelRect& part : *parts) {
+        window_.PresentPart(part.x, part.y, part.width, part.height);
+    }
+    return true;
+}
+
+void DesktopGame::PresentWhole(bool resting) {
+    if (window_.CanPresentPart() && resting) {
+        // Sent as a rectangle the size of the window, so the back buffer keeps the frame and the
+        // next ones can mend it where the room moves.
+        int w = 0;
+        int h = 0;
+        window_.DrawableSize(w, h);
+        window_.PresentPart(0, 0, w, h);
+        backHolds_ = true;
+        return;
+    }
+    // A swap leaves the back buffer undefined; frames that change everywhere (a running level,
+    // a fade) go through it and its vsync.
+    window_.Present();
+    backHolds_ = false;
 }
 
 void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
@@ -182,6 +243,11 @@ float DesktopGame::PlayerFrameSeconds() {
 }
 
 DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
+    if (window_.Hidden()) {
+        // Nothing is drawn: the game's time goes on in longer frames, short enough that none
+        // loses time (kLongestFrame), and input still wakes the loop at once.
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kHiddenFrameRate));
+    }
     const int target = engine_.time().targetFrameRate;
     if (target > 0) {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));

@@ -66,6 +66,12 @@ private:
     // engine.Frame(dt), the sound, and the picture when it changed (or always with `drawAll`);
     // true when a frame was presented.
     bool RunFrame(float dt, bool drawAll);
+    // A frame where only the room's live parts moved, drawn and presented in their rectangle;
+    // false (nothing drawn) when the frame must be drawn whole.
+    bool PresentChangedPart();
+    // The frame drawn whole on screen; `resting` (the UI as on screen): so that the back buffer
+    // keeps it where the window can present a part.
+    void PresentWhole(bool resting);
     // Until `due`, handling input as it comes.
     void SleepUntil(Clock::time_point due, bool& quit);
     // The real time since the last frame, as game time for a player.
@@ -97,6 +103,7 @@ private:
 
     view::UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
+    bool backHolds_ = false;   // the back buffer holds the frame on screen (presented a part at a time)
     Clock::time_point lastFrame_ = Clock::now();
     bool launchRun_ = false;   // Launch() ran
     bool scriptRead_ = true;   // false once the script did not parse

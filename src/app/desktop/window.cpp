@@ -1,8 +1,12 @@
 #include "app/desktop/window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -88,8 +92,52 @@ bool Window::Open(bool forPlayer, std::string& error) {
         error = "cannot start Dear ImGui on the window";
         return false;
     }
+    FindPartialPresent();
     return true;
 }
+
+void Window::FindPartialPresent() {
+    // QR_PARTIAL_PRESENT=off draws every presented frame whole: the window test compares the two.
+    if (const char* partial = std::getenv("QR_PARTIAL_PRESENT"); partial != nullptr && std::string_view(partial) == "off") {
+        return;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    // Only a GLX context can copy a part of its back buffer (SDL may have made an EGL one).
+    using CurrentContext = void* (*)();
+    using Extensions = const char* (*)(void* display, int screen);
+    const auto current = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    const auto extensions = reinterpret_cast<Extensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (current == nullptr || extensions == nullptr || current() == nullptr) {
+        return;
+    }
+    const char* list = extensions(info.info.x11.display, DefaultScreen(info.info.x11.display));
+    if (list == nullptr || std::strstr(list, "GLX_MESA_copy_sub_buffer") == nullptr) {
+        return;
+    }
+    copySubBuffer_ = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    xDisplay_ = info.info.x11.display;
+    xWindow_ = info.info.x11.window;
+#endif
+}
+
+void Window::PresentPart(int x, int y, int w, int h) {
+    if (copySubBuffer_ != nullptr && w > 0 && h > 0) {
+        copySubBuffer_(xDisplay_, xWindow_, x, y, w, h);
+    }
+}
+
+bool Window::Hidden() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+void Window::Hide() { SDL_HideWindow(window_); }
+
+void Window::Show() { SDL_ShowWindow(window_); }
 
 void Window::SetVsync(bool on) {
     if (!on) {

@@ -41,12 +41,32 @@ public:
     void SetSize(int w, int h);
     void Present();
 
+    // Nobody can see the window: it is minimised or unmapped (hidden).
+    [[nodiscard]] bool Hidden() const;
+    // Unmaps the window or maps it again (the script's window-hide and window-show).
+    void Hide();
+    void Show();
+
+    // Whether a frame can go on screen a rectangle at a time (GLX_MESA_copy_sub_buffer, on X11):
+    // the back buffer then keeps what is on screen, so a frame that changes one part of the
+    // picture draws and sends only that part. Elsewhere every presented frame is drawn whole.
+    [[nodiscard]] bool CanPresentPart() const { return copySubBuffer_ != nullptr; }
+    // Puts the back buffer's rectangle (window pixels, from the bottom left as GL counts them) on
+    // screen and leaves the back buffer as it was; only when CanPresentPart().
+    void PresentPart(int x, int y, int w, int h);
+
 private:
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;  // the SDL_GLContext
     bool imguiSdl_ = false;
     bool imguiGl_ = false;
+    // glXCopySubBufferMESA and the X display and window it works on; null where there is none.
+    using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    CopySubBuffer copySubBuffer_ = nullptr;
+    void* xDisplay_ = nullptr;
+    unsigned long xWindow_ = 0;
+    void FindPartialPresent();
 };
 
 }  // namespace qr::desktop

@@ -110,6 +110,30 @@ CommandResult WindowSize(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
+// window-hide, window-show: unmap the window or map it again, and wait until it is so.
+CommandResult WindowShown(const WindowCommandTargets& t, const Args& args, bool shown) {
+    const std::string name = shown ? "window-show" : "window-hide";
+    if (!args.empty()) {
+        return CommandResult::Error(name + " takes no argument");
+    }
+    if (shown) {
+        t.resizable->Show();
+    } else {
+        t.resizable->Hide();
+    }
+    const Uint32 start = SDL_GetTicks();
+    while (t.window->Hidden() == shown) {
+        if (SDL_GetTicks() - start > 5000 || !t.pumpBetweenFrames()) {
+            return CommandResult::Error(name + ": the window did not " + (shown ? "show" : "hide"));
+        }
+    }
+    *t.out << name << ": done" << std::endl;
+    return CommandResult::Ok();
+}
+
+CommandResult WindowHide(const WindowCommandTargets& t, const Args& args) { return WindowShown(t, args, false); }
+CommandResult WindowShow(const WindowCommandTargets& t, const Args& args) { return WindowShown(t, args, true); }
+
 // await taps N [SECONDS] | await focus-lost [SECONDS] | await focus-back [SECONDS]: the game's
 // time stands still (no frame runs) while the window takes the real pointer's and the window's
 // events, drawing as it goes, until that many taps of the pointer have ended or the focus has

@@ -34,6 +34,8 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
                 "                         and print what it reached beside OUTCOME (by default: reached that button)",
          Tap},
         {"window-size", "window-size W H          resize the window to W x H points", WindowSize},
+        {"window-hide", "window-hide              unmap the window (as minimised: nobody sees it) and wait until it is", WindowHide},
+        {"window-show", "window-show              map the window again and wait until it shows", WindowShow},
         {"await", "await taps N [S] | await focus-lost [S] | await focus-back [S]  stand still, drawing and taking\n"
                   "                         the window's events, until N pointer taps have ended or the focus has gone or\n"
                   "                         come back (at most S s, 20 by default)",

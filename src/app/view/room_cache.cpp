@@ -59,7 +59,12 @@ void RoomRenderer::DrawCache(const std::vector<PixelRect>& depthRects) {
     const int h = cache_.height;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
+    if (clip_) {
+        glEnable(GL_SCISSOR_TEST);  // a part of the window is drawn: the rest keeps what it holds
+        Scissor(PixelRect{0, 0, w, h});
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

@@ -223,20 +223,24 @@ void RoomRenderer::GatherLiveRects() {
             if (r.width <= 0 || r.height <= 0) {
                 continue;
             }
-            for (bool merged = true; merged;) {
-                merged = false;
-                for (std::size_t i = 0; i < rects.size(); ++i) {
-                    if (Overlap(rects[i], r)) {
-                        r = Union(rects[i], r);
-                        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
-                        merged = true;
-                        break;
-                    }
-                }
-            }
-            rects.push_back(r);
+            AddMerged(rects, r);
         }
     }
+}
+
+void AddMerged(std::vector<PixelRect>& rects, PixelRect r) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (Overlap(rects[i], r)) {
+                r = Union(rects[i], r);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    rects.push_back(r);
 }
 
 }  // namespace qr::view

@@ -7,6 +7,7 @@
 
 #include "app/view/gl_api.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -87,22 +88,46 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
 }
 
 void RoomRenderer::DrawPrepared() {
-    Frame& f = frame_;
     counts_ = DrawCounts{};
-    drawnPicture_.swap(f.picture);
+    Render();
+    drawnPicture_.swap(frame_.picture);
     drawnOnce_ = true;
+}
+
+void RoomRenderer::DrawPreparedParts(const std::vector<PixelRect>& clips) {
+    if (!ChangedRects()) {
+        DrawPrepared();  // the cached picture itself changes: nothing of the last frame holds
+        return;
+    }
+    counts_ = DrawCounts{};
+    for (const PixelRect& clip : clips) {
+        clip_ = clip;
+        Render();
+    }
+    clip_.reset();
+    drawnPicture_.swap(frame_.picture);
+    drawnOnce_ = true;
+}
+
+void RoomRenderer::Render() {
+    Frame& f = frame_;
     const PixelRect vp = f.viewport;
     const int drawableWidth = f.drawableWidth;
     const int drawableHeight = f.drawableHeight;
     // The window's background: dark bars, and the reference screen's own grey behind the room.
     const auto clearBackground = [&] {
-        glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, drawableWidth, drawableHeight);
+        if (clip_) {
+            glEnable(GL_SCISSOR_TEST);
+            Scissor(PixelRect{0, 0, drawableWidth, drawableHeight});
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glClearColor(0.04f, 0.04f, 0.05f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glViewport(vp.x, vp.y, vp.width, vp.height);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(vp.x, vp.y, vp.width, vp.height);
+        Scissor(vp);
         glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     };
@@ -117,6 +142,7 @@ void RoomRenderer::DrawPrepared() {
         }
         clearBackground();
         glDisable(GL_SCISSOR_TEST);
+        drawnFromCache_ = false;
         return;
     }
 
@@ -135,7 +161,7 @@ void RoomRenderer::DrawPrepared() {
     const auto beginRoom = [&] {
         glViewport(vp.x, vp.y, vp.width, vp.height);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(vp.x, vp.y, vp.width, vp.height);
+        Scissor(vp);
         glUseProgram(program->id);
         glUniformMatrix4fv(program->uViewProjection, 1, GL_FALSE, f.viewProjection.data());
         glUniform3f(program->uAmbient, 0.27f, 0.27f, 0.30f);
@@ -204,11 +230,51 @@ void RoomRenderer::DrawPrepared() {
         counts_.live += static_cast<int>(f.still.size());
         drawLive();
     }
+    drawnKey_ = f.key;
+    drawnLiveRects_ = f.liveRects;
+    drawnFromCache_ = drawnFromCache;
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void RoomRenderer::Scissor(const PixelRect& r) const {
+    if (!clip_) {
+        glScissor(r.x, r.y, r.width, r.height);
+        return;
+    }
+    const int x0 = std::max(r.x, clip_->x);
+    const int y0 = std::max(r.y, clip_->y);
+    const int x1 = std::min(r.x + r.width, clip_->x + clip_->width);
+    const int y1 = std::min(r.y + r.height, clip_->y + clip_->height);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+std::optional<std::vector<PixelRect>> RoomRenderer::ChangedRects() const {
+    const Frame& f = frame_;
+    // Only a frame drawn from the cached picture, whose cached picture this frame reuses as it
+    // is, can be mended where its live parts were and are.
+    if (!drawnOnce_ || !drawnFromCache_ || !cacheWorks_ || !f.hasCamera || f.program == nullptr || !cache_.valid ||
+        f.key != drawnKey_ || f.key != cache_.key) {
+        return std::nullopt;
+    }
+    std::vector<PixelRect> rects;
+    if (f.picture == drawnPicture_) {
+        return rects;
+    }
+    for (const std::vector<PixelRect>* list : {&f.liveRects, &drawnLiveRects_}) {
+        for (const PixelRect& r : *list) {
+            if (r.width > 0 && r.height > 0) {
+                AddMerged(rects, r);
+            }
+        }
+    }
+    if (rects.empty()) {
+        return std::nullopt;  // it differs, and not where a live part is: draw it whole
+    }
+    return rects;
 }
 
 }  // namespace qr::view

@@ -33,6 +33,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@
 #include "engine/scene.h"
 
 namespace qr::view {
+
+// Adds `r` to `rects`, merged with every one it overlaps (and those with the others they then
+// overlap), so the list never holds two that overlap.
+void AddMerged(std::vector<PixelRect>& rects, PixelRect r);
 
 class RoomRenderer {
 public:
@@ -64,6 +69,15 @@ public:
     bool Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
                  std::uint64_t sceneGeneration);
     void DrawPrepared();
+
+    // Where the prepared frame differs from the one drawn last, when that is only where the live
+    // parts were and are now (the cached picture, the lights, the camera and the window the
+    // same): rectangles of window pixels, from the bottom left as GL counts them, none
+    // overlapping; none at all when nothing differs. Nothing when the frame must be drawn whole.
+    [[nodiscard]] std::optional<std::vector<PixelRect>> ChangedRects() const;
+    // DrawPrepared() inside `clips` only: the window outside them keeps what it holds (a host
+    // whose back buffer keeps the last frame redraws just where the parts moved).
+    void DrawPreparedParts(const std::vector<PixelRect>& clips);
 
     // How many parts the last Draw() drew, from the cache and live (for tests and the benchmark).
     struct DrawCounts {
@@ -136,6 +150,10 @@ private:
     static bool MakeTarget(Target& t, int width, int height);
     void ReleaseCache();
     void DrawItems(const Program& program, const std::vector<Item>& items);
+    // The prepared frame into the window (inside clip_ when it is set).
+    void Render();
+    // The scissor rectangle `r`, inside clip_ when a part is drawn.
+    void Scissor(const PixelRect& r) const;
     // The window rectangles the live parts of the prepared frame may cover.
     void GatherLiveRects();
 
@@ -171,6 +189,10 @@ private:
     Frame frame_;
     std::vector<float> drawnPicture_;
     bool drawnOnce_ = false;
+    std::vector<float> drawnKey_;             // the cached parts' content of the frame drawn last
+    std::vector<PixelRect> drawnLiveRects_;   // and where its live parts were
+    bool drawnFromCache_ = false;             // that frame was the cached picture with the live parts over it
+    std::optional<PixelRect> clip_;           // DrawPreparedParts' rectangle while it draws
     std::map<const MeshRenderer*, Track> tracks_;
     std::uint64_t trackedGeneration_ = 0;
     Cache cache_;

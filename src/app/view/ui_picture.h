@@ -9,9 +9,26 @@
 
 #include <vector>
 
+#include "app/view/screen_layout.h"
+
 struct ImDrawData;
 
 namespace qr::view {
+
+// Every command's clip rectangle of `data`, in order, four numbers each: what ClipDrawData
+// narrows from.
+std::vector<float> ClipRectsOf(const ImDrawData& data);
+
+// Narrows every command of `data` from its own clip rectangle (`own`, from ClipRectsOf) to
+// `rect` (window pixels from the bottom left, as GL counts them), so that drawing it changes only
+// that rectangle of the window and, inside it, exactly the pixels a whole drawing would; commands
+// wholly outside it are left with nothing to draw. False (and `data` untouched) when that cannot
+// be exact: a clip edge between two pixels (the window's pixels a point are not 1 or 2) is cut
+// to whole pixels from another side when drawn in part; the frame is then drawn whole.
+bool ClipDrawData(ImDrawData& data, const std::vector<float>& own, const PixelRect& rect);
+
+// Gives every command its own clip rectangle back (`own`, from ClipRectsOf).
+void RestoreClipRects(ImDrawData& data, const std::vector<float>& own);
 
 class UiPicture {
 public:

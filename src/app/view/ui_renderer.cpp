@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include <cmath>
+
 #include "app/view/ui_paint.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
@@ -17,6 +19,8 @@ using namespace ui_paint;
 namespace {
 
 constexpr Color kSceneFadeColor{0.04f, 0.04f, 0.06f, 1.0f};
+
+Vec2 WholePoints(Vec2 v) { return Vec2{std::round(v.x), std::round(v.y)}; }
 
 }  // namespace
 
@@ -32,8 +36,10 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     ImGui::Begin("##game", nullptr, kFlags);
     ImGui::BeginDisabled(blocked);
     // Nothing of the UI spills onto the bars beside the reference screen.
-    const Vec2 topLeft = layout.ToWindow({0.0f, 0.0f});
-    const Vec2 bottomRight = layout.ToWindow({kScreenWidth, kScreenHeight});
+    // Clipped at whole points, so a frame drawn a part at a time (ClipDrawData) cuts where a
+    // whole one does.
+    const Vec2 topLeft = WholePoints(layout.ToWindow({0.0f, 0.0f}));
+    const Vec2 bottomRight = WholePoints(layout.ToWindow({kScreenWidth, kScreenHeight}));
     ImGui::PushClipRect(ToIm(topLeft), ToIm(bottomRight), false);
     TrackFades(scene);
     const float outgoing = outgoing_ ? SceneFade() : 0.0f;
@@ -51,7 +57,7 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
         const ScrollView* view = EnclosingScrollView(object);
         if (view != nullptr) {
             const Box clip = BoxOf(view->viewport, layout);
-            ImGui::PushClipRect(clip.min, clip.max, true);
+            ImGui::PushClipRect(ToIm(WholePoints({clip.min.x, clip.min.y})), ToIm(WholePoints({clip.max.x, clip.max.y})), true);
         }
         DrawObject(scene, i, layout, object.activeInHierarchy());
         if (view != nullptr) {
