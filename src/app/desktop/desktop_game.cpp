@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app/view/frame_stats.h"
+#include "app/view/input_routing.h"
 #include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
 #include "app/players/perfect_player.h"
@@ -40,6 +41,9 @@ constexpr float kLongestFrame = 0.1f;
 constexpr int kDefaultFrameRate = 60;
 // The pace of the game's frames while the window is minimised or unmapped.
 constexpr int kHiddenFrameRate = 12;
+// The pace of the room's motion behind an open panel that nobody has touched for kCalmAfter.
+constexpr int kCalmFrameRate = 30;
+constexpr std::chrono::milliseconds kCalmAfter{1000};
 // The benchmark's paused run: the pause panel's own time to come up, then the measured rest.
 constexpr double kBenchPauseSettleSeconds = 0.5;
 constexpr double kBenchPausedSeconds = 2.0;
@@ -142,6 +146,20 @@ void DesktopGame::HandleEvents(bool& quit) {
             if (event.type == SDL_WINDOWEVENT) {
                 windowAsked_ = true;
             }
+            switch (event.type) {
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEWHEEL:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+            case SDL_KEYDOWN:
+                lastTouch_ = Clock::now();
+                break;
+            default:
+                break;
+            }
             input_.HandleEvent(event, quit);
         }
     }
@@ -160,12 +178,15 @@ bool DesktopGame::RunFrame(float dt, bool drawAll) {
     BuildUi(layout);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
     if (!drawAll && !windowAsked_ && !roomChanged && !uiChanged) {
+        drewWhole_ = false;
         return false;  // the screen already shows this frame
     }
     uiPicture_.Keep();
+    drewWhole_ = false;
     if (!drawAll && !windowAsked_ && !uiChanged && PresentChangedPart()) {
         return true;
     }
+    drewWhole_ = true;
     room_.DrawPrepared();
     RenderUi();
     windowAsked_ = false;
@@ -235,6 +256,14 @@ void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
     }
 }
 
+bool DesktopGame::Calm() const {
+    // A panel over the room, untouched for a while, and nothing of the UI moving: only the room's
+    // ambient motion (the fan, the breathing boss) goes on behind the panel, and it may do so at
+    // half the pace. A touch, or the UI changing, brings the full pace back at once.
+    const Scene* s = scene();
+    return s != nullptr && !drewWhole_ && Clock::now() - lastTouch_ >= kCalmAfter && view::AnyOpenPanel(*s);
+}
+
 float DesktopGame::PlayerFrameSeconds() {
     const Clock::time_point now = Clock::now();
     const float real = std::chrono::duration<float>(now - lastFrame_).count();
@@ -247,6 +276,9 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
         // Nothing is drawn: the game's time goes on in longer frames, short enough that none
         // loses time (kLongestFrame), and input still wakes the loop at once.
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kHiddenFrameRate));
+    }
+    if (Calm()) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kCalmFrameRate));
     }
     const int target = engine_.time().targetFrameRate;
     if (target > 0) {

@@ -76,6 +76,9 @@ private:
     void SleepUntil(Clock::time_point due, bool& quit);
     // The real time since the last frame, as game time for a player.
     float PlayerFrameSeconds();
+    // Behind an open panel nobody has touched for a while, with only the room moving: the
+    // frames may come at half the pace.
+    [[nodiscard]] bool Calm() const;
     // How long a frame may take before the next is due.
     [[nodiscard]] Clock::duration FrameBudget(bool presented) const;
     // ImGui's frame of the UI (no GL), then its drawing.
@@ -104,6 +107,8 @@ private:
     view::UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
     bool backHolds_ = false;   // the back buffer holds the frame on screen (presented a part at a time)
+    bool drewWhole_ = true;    // the last frame was drawn whole (not only where the room moved, nor left out)
+    Clock::time_point lastTouch_ = Clock::now();  // the pointer's or a key's last event
     Clock::time_point lastFrame_ = Clock::now();
     bool launchRun_ = false;   // Launch() ran
     bool scriptRead_ = true;   // false once the script did not parse

@@ -54,6 +54,11 @@ bool IsOpenPanel(const GameObject& object) {
            object.activeInHierarchy();
 }
 
+bool AnyOpenPanel(const Scene& scene) {
+    const auto& objects = scene.objects();
+    return std::any_of(objects.begin(), objects.end(), [](const auto& object) { return IsOpenPanel(*object); });
+}
+
 PointTarget TargetUnderPoint(const Scene& scene, Vec2 point) {
     const auto& objects = scene.objects();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {

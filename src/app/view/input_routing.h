@@ -34,6 +34,9 @@ inline constexpr std::array<const char*, 6> kMenuCloseOperations{
 // Whether `object` is one of the open-panel kind (panels::kModal) and shown.
 [[nodiscard]] bool IsOpenPanel(const GameObject& object);
 
+// Whether any panel of the open-panel kind shows in `scene` (the room lies behind it).
+[[nodiscard]] bool AnyOpenPanel(const Scene& scene);
+
 // What a tap at a point reaches: a button, one of Dear ImGui's controls (a slider, the colour
 // picker: a tap there is theirs and no button's), or nothing.
 struct PointTarget {
