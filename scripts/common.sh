@@ -11,7 +11,7 @@ QR_BUILD="${QR_BUILD:-${QR_ROOT}/build}"  # another build directory for a side-b
 QR_GAME_PACKAGES=(
   g++ cmake make pkg-config
   nlohmann-json3-dev
-  libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
+  libsdl2-dev libx11-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
 )
 
 # Everything the tests add (scripts/test): GoogleTest and Google Benchmark, a virtual display and

@@ -70,6 +70,16 @@ add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_idle.cmake)
 set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
 
+# The resting screens: drawn and presented where the room moves only, the screen still shows what
+# the whole frame would; unmapped, the window presents nothing, and shows the game again when mapped.
+add_test(NAME AppWindow.RestingScreensShowTheWholePictureAndHiddenPresentsNothing
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/rest.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_rest
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_rest.cmake)
+set_tests_properties(AppWindow.RestingScreensShowTheWholePictureAndHiddenPresentsNothing PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
+
 # With no display at all SDL would draw off screen: a player must get a clear word instead of a
 # window nobody can see, and a script that started the game must see it fail (exit status 1). The
 # launch never happened, so it is not counted: no save is written.

@@ -322,6 +322,7 @@ IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
         ++report.frames;
         if (presented) {
             ++report.presented;
+            report.presentedInPart += drewWhole_ ? 0 : 1;
             if (framesAtTap >= 0 && report.tapShownFrame < 0) {
                 report.tapShownFrame = report.frames - framesAtTap;
             }

@@ -7,6 +7,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>  // XGetPixel, XDestroyImage
+#endif
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -129,6 +132,58 @@ void Window::PresentPart(int x, int y, int w, int h) {
     if (copySubBuffer_ != nullptr && w > 0 && h > 0) {
         copySubBuffer_(xDisplay_, xWindow_, x, y, w, h);
     }
+}
+
+bool Window::ReadScreen(int& width, int& height, std::vector<unsigned char>& rgbTopDown, std::string& error) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 || attributes.width <= 0 ||
+            attributes.height <= 0) {
+            error = "the window has no size on the screen";
+            return false;
+        }
+        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            error = "the X server gave no picture of the window";
+            return false;
+        }
+        width = attributes.width;
+        height = attributes.height;
+        rgbTopDown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+        const auto shiftOf = [](unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && (mask & 1ul) == 0) {
+                mask >>= 1;
+                ++shift;
+            }
+            return shift;
+        };
+        const int rs = shiftOf(image->red_mask);
+        const int gs = shiftOf(image->green_mask);
+        const int bs = shiftOf(image->blue_mask);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                unsigned char* out = rgbTopDown.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+                out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> rs);
+                out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> gs);
+                out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> bs);
+            }
+        }
+        XDestroyImage(image);
+        return true;
+    }
+#endif
+    width = 0;
+    height = 0;
+    rgbTopDown.clear();
+    error = "the screen's picture of the window can be read on X11 only";
+    return false;
 }
 
 bool Window::Hidden() const {

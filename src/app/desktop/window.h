@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/view/screen_layout.h"
 
@@ -54,6 +55,11 @@ public:
     // Puts the back buffer's rectangle (window pixels, from the bottom left as GL counts them) on
     // screen and leaves the back buffer as it was; only when CanPresentPart().
     void PresentPart(int x, int y, int w, int h);
+
+    // What the window shows on the screen, read back from the X server (not the back buffer), as
+    // RGB rows from the top: what a player sees, whatever was drawn and presented how. False with
+    // `error` where the window is not an X11 one.
+    bool ReadScreen(int& width, int& height, std::vector<unsigned char>& rgbTopDown, std::string& error) const;
 
 private:
     bool sdl_ = false;

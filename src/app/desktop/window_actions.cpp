@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/view/input_routing.h"
 #include "app/desktop/screenshot.h"
@@ -37,8 +38,20 @@ bool ParseCount(const std::string& word, int low, int high, int& out) {
 }  // namespace
 
 CommandResult Screenshot(const WindowCommandTargets& t, const Args& args) {
-    if (args.size() != 1) {
-        return CommandResult::Error("screenshot takes one file name");
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "on-screen")) {
+        return CommandResult::Error("screenshot takes one file name, and `on-screen` for what the screen shows");
+    }
+    if (args.size() == 2) {
+        // What the screen shows now, as the frames left it, read back from the display.
+        int w = 0;
+        int h = 0;
+        std::vector<unsigned char> rgb;
+        std::string error;
+        if (!t.window->ReadScreen(w, h, rgb, error) || !WritePng(args[0], w, h, rgb, error)) {
+            return CommandResult::Error(error);
+        }
+        *t.out << "screenshot: " << args[0] << std::endl;
+        return CommandResult::Ok();
     }
     // Draw the game as it stands between frames, and read that back.
     t.drawBetweenFrames();
@@ -212,7 +225,8 @@ CommandResult Idle(const WindowCommandTargets& t, const Args& args) {
     const IdleReport r = t.idle(seconds, click);
     std::ostringstream line;
     line << std::fixed << std::setprecision(2) << "idle: " << r.frames << " frames, " << r.presented << " presented in "
-         << r.seconds << " s, cpu " << (r.seconds > 0.0 ? r.cpuSeconds / r.seconds * 100.0 : 0.0) << " % of one core";
+         << r.seconds << " s, cpu " << (r.seconds > 0.0 ? r.cpuSeconds / r.seconds * 100.0 : 0.0) << " % of one core; "
+         << r.presentedInPart << " presented in part";
     *t.out << line.str() << std::endl;
     if (click != nullptr) {
         *t.out << "idle: the click on " << binding << " acted before frame " << r.tapHandledFrame + 1 << " and showed in frame "

@@ -16,7 +16,9 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         CommandResult (*run)(const WindowCommandTargets&, const Args&);
     };
     static constexpr Entry kCommands[] = {
-        {"screenshot", "screenshot FILE          save the window as it looks now as a PNG file", Screenshot},
+        {"screenshot", "screenshot FILE [on-screen]  save the window as it looks now as a PNG file (drawn as the game\n"
+                       "                         stands; with on-screen, read back from what the screen shows)",
+         Screenshot},
         {"probe-button", "probe-button OPERATION [ARG]  print where the button bound to it is drawn, in window pixels",
          ProbeButton},
         {"probe-material", "probe-material NAME      print a room material's colour and where its largest part is drawn",

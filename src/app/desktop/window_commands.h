@@ -31,6 +31,7 @@ struct IdleReport {
     double seconds = 0.0;
     int frames = 0;
     int presented = 0;
+    int presentedInPart = 0;  // of them, drawn and presented only where the room moved
     double cpuSeconds = 0.0;  // the process's, all threads
     int tapHandledFrame = -1;
     int tapShownFrame = -1;

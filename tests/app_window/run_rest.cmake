@@ -1,0 +1,64 @@
+# AppWindow.RestingScreensShowTheWholePictureAndHiddenPresentsNothing, run by CTest as
+# `cmake -P`: the real window under Xvfb plays rest.script from a fresh save. Each pair of
+# screenshots is what the X server shows of the window (read back from it) and the frame drawn
+# whole as the game stands: they must be the same picture, byte for byte. The rests before them
+# must have presented frames in part (else the pair says nothing about those frames), and the
+# unmapped window must have presented none while the game's frames went on.
+#
+# Inputs: QR_BINARY, QR_SCRIPT, QR_WORK_DIR.
+cmake_minimum_required(VERSION 3.25)
+
+set(work ${QR_WORK_DIR})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work}/data)
+include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
+qr_window_env(${work})
+execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                        ${QR_BINARY} --data-dir ${work}/data --seed 7 --network local --script ${QR_SCRIPT}
+                WORKING_DIRECTORY ${work}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+message(STATUS "rest session:\n${out}${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the rest session failed (${rc})")
+endif()
+
+# The four rests, in order: the menu, the shop, the unmapped window, the window shown again (the
+# report's semicolon would split a CMake list).
+string(REPLACE ";" "," lines "${out}")
+string(REGEX MATCHALL "idle: [0-9]+ frames, [0-9]+ presented in [0-9.]+ s, cpu [0-9.]+ % of one core, [0-9]+ presented in part"
+       rests "${lines}")
+list(LENGTH rests count)
+if(NOT count EQUAL 4)
+  message(FATAL_ERROR "expected four idle reports, got ${count}")
+endif()
+set(names menu shop hidden shown)
+foreach(i RANGE 3)
+  list(GET rests ${i} rest)
+  list(GET names ${i} name)
+  string(REGEX MATCH "idle: ([0-9]+) frames, ([0-9]+) presented in .* ([0-9]+) presented in part" _ "${rest}")
+  set(${name}_frames ${CMAKE_MATCH_1})
+  set(${name}_presented ${CMAKE_MATCH_2})
+  set(${name}_part ${CMAKE_MATCH_3})
+endforeach()
+foreach(name menu shop)
+  if(${name}_part LESS 1)
+    message(FATAL_ERROR "the ${name} at rest presented no frame in part: ${rests}")
+  endif()
+endforeach()
+if(NOT hidden_presented EQUAL 0)
+  message(FATAL_ERROR "the unmapped window presented ${hidden_presented} frames: ${rests}")
+endif()
+if(hidden_frames LESS 1)
+  message(FATAL_ERROR "the game's time stood still while the window was unmapped: ${rests}")
+endif()
+if(shown_presented LESS 1)
+  message(FATAL_ERROR "the window mapped again presented nothing: ${rests}")
+endif()
+
+foreach(name menu shop shown)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/${name}-on-screen.png ${work}/${name}-drawn.png
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "the screen shows another picture than the whole frame: ${work}/${name}-on-screen.png, ${work}/${name}-drawn.png")
+  endif()
+endforeach()
