@@ -1,7 +1,8 @@
 # AppWindow.PausedLevelRestsAndWakesForATap, run by CTest as `cmake -P`: the real window under
 # Xvfb plays idle.script from a fresh save. The `idle` command plays real time as for a player;
 # the test holds its report to what a player needs: with the level paused, 2 s without a frame
-# presented, and a click on Resume acting before the next frame and shown in it.
+# presented, and a click on Resume acting before the next frame and shown in it, whether it comes
+# while the loop waits or just after a wait ended.
 #
 # Inputs: QR_BINARY, QR_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
@@ -19,11 +20,12 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the idle session failed (${rc})")
 endif()
 
-# The three reports, in order: the settling rest, the measured one, the one with the click.
+# The five reports, in order: the settling rest, the measured one, the one with the first click,
+# the settling rest after the second pause, the one with the second click.
 string(REGEX MATCHALL "idle: [0-9]+ frames, [0-9]+ presented in [0-9.]+ s" rests "${out}")
 list(LENGTH rests count)
-if(NOT count EQUAL 3)
-  message(FATAL_ERROR "expected three idle reports, got ${count}")
+if(NOT count EQUAL 5)
+  message(FATAL_ERROR "expected five idle reports, got ${count}")
 endif()
 list(GET rests 1 rest)
 if(NOT rest MATCHES "idle: ([0-9]+) frames, ([0-9]+) presented in ([0-9.]+) s")
@@ -39,6 +41,13 @@ endif()
 if(NOT presented EQUAL 0)
   message(FATAL_ERROR "the paused level presented ${presented} frames in 2 s with nothing changing: ${rest}")
 endif()
-if(NOT out MATCHES "idle: the click on PauseGame false acted before frame 1 and showed in frame 1\n")
-  message(FATAL_ERROR "the click on Resume did not act and show within one frame")
+# A loop whose wait between frames does not wake for input acts on the click only at the next
+# frame, after the wait: "in that wait" says it woke.
+if(NOT out MATCHES "idle: the click on PauseGame false, queued as a wait began, acted in that wait, before frame 1 and showed in frame 1\n")
+  message(FATAL_ERROR "the click on Resume queued as the wait began did not act inside that wait and show in the next frame")
+endif()
+# A loop that polls one round of events stops at the marker a timed-out wait leaves, and the
+# click behind it acts a frame late.
+if(NOT out MATCHES "idle: the click on PauseGame false, queued after a wait that timed out, acted before frame 1 and showed in frame 1\n")
+  message(FATAL_ERROR "the click on Resume queued after a timed-out wait did not act before the next frame and show in it")
 endif()

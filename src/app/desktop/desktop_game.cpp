@@ -242,18 +242,22 @@ void DesktopGame::PresentWhole(bool resting) {
 }
 
 void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
+    lastWaitTimedOut_ = false;
+    sleeping_ = true;
     while (!quit) {
         const Clock::time_point now = Clock::now();
         if (now >= due) {
-            return;
+            break;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now) + std::chrono::milliseconds(1);
         // Input wakes the loop at once and is handled now (a tap acts before the next frame);
         // the frame itself keeps to its time.
-        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0) {
+        lastWaitTimedOut_ = SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 0;
+        if (!lastWaitTimedOut_) {
             HandleEvents(quit);
         }
     }
+    sleeping_ = false;
 }
 
 bool DesktopGame::Calm() const {
@@ -289,7 +293,24 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
                      : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
 }
 
-IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
+void DesktopGame::QueueClick(const Button& button) {
+    // A click at the button's centre, down and up, through the window's own queue.
+    const Vec2 at = window_.Layout().ToWindow(button.gameObject().rect.center);
+    SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+    for (const Uint32 type : {static_cast<Uint32>(SDL_MOUSEBUTTONDOWN), static_cast<Uint32>(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event click{};
+        click.type = type;
+        click.button.windowID = sdlWindow != nullptr ? SDL_GetWindowID(sdlWindow) : 0;
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        click.button.clicks = 1;
+        click.button.x = static_cast<Sint32>(std::lround(at.x));
+        click.button.y = static_cast<Sint32>(std::lround(at.y));
+        SDL_PushEvent(&click);
+    }
+}
+
+IdleReport DesktopGame::RunIdle(double seconds, Button* tap, ClickMoment moment) {
     IdleReport report;
     const Clock::time_point start = Clock::now();
     const double cpuStart = view::ProcessCpuSeconds();
@@ -299,20 +320,28 @@ IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
     bool tapPending = tap != nullptr;
     int framesAtTap = -1;
 
-    // The button tells when it acts; its own action runs as before.
+    // The button tells when it acts, and whether that was inside the wait it was queued before;
+    // its own action runs as before.
     const std::uint64_t generation = engine_.sceneGeneration();
     std::function<void()> original;
     if (tap != nullptr) {
         original = tap->onClick;
-        tap->onClick = [&report, &framesAtTap, &original] {
+        tap->onClick = [this, &report, &framesAtTap, &original] {
             if (report.tapHandledFrame < 0 && framesAtTap >= 0) {
                 report.tapHandledFrame = report.frames - framesAtTap;
+                report.tapActedInWait = sleeping_ && report.tapHandledFrame == 0;
             }
             if (original) {
                 original();
             }
         };
     }
+    const auto queue = [&] {
+        QueueClick(*tap);
+        tapPending = false;
+        report.tapQueued = true;
+        framesAtTap = report.frames;
+    };
 
     bool quit = false;
     while (!quit && Clock::now() - start < length) {
@@ -328,26 +357,17 @@ IdleReport DesktopGame::RunIdle(double seconds, Button* tap) {
             }
         }
         const Clock::time_point due = frameStart + FrameBudget(presented);
-        if (tapPending && due > tapTime) {
-            SleepUntil(tapTime, quit);
-            tapPending = false;
-            framesAtTap = report.frames;
-            // A click at the button's centre, down and up, through the window's own queue.
-            const Vec2 at = window_.Layout().ToWindow(tap->gameObject().rect.center);
-            SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
-            for (const Uint32 type : {static_cast<Uint32>(SDL_MOUSEBUTTONDOWN), static_cast<Uint32>(SDL_MOUSEBUTTONUP)}) {
-                SDL_Event click{};
-                click.type = type;
-                click.button.windowID = sdlWindow != nullptr ? SDL_GetWindowID(sdlWindow) : 0;
-                click.button.button = SDL_BUTTON_LEFT;
-                click.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                click.button.clicks = 1;
-                click.button.x = static_cast<Sint32>(std::lround(at.x));
-                click.button.y = static_cast<Sint32>(std::lround(at.y));
-                SDL_PushEvent(&click);
-            }
+        // As the wait begins, with time left to wait: a loop that sleeps through input would act
+        // on the click only at the next frame.
+        if (tapPending && moment == ClickMoment::WaitBegins && Clock::now() >= tapTime && Clock::now() < due) {
+            queue();
         }
         SleepUntil(due, quit);
+        // Right after a wait that timed out: SDL has left its marker in the queue, and the click
+        // lies behind it.
+        if (tapPending && moment == ClickMoment::AfterTimedOutWait && Clock::now() >= tapTime && lastWaitTimedOut_) {
+            queue();
+        }
     }
     if (tap != nullptr && engine_.sceneGeneration() == generation) {
         tap->onClick = original;
@@ -385,7 +405,7 @@ bool DesktopGame::PrepareScript() {
         SDL_Delay(4);
         return !quit;
     };
-    targets.idle = [this](double seconds, Button* click) { return RunIdle(seconds, click); };
+    targets.idle = [this](double seconds, Button* click, ClickMoment moment) { return RunIdle(seconds, click, moment); };
     targets.out = &std::cout;
     targets.err = &std::cerr;
     AddWindowCommands(*runner_, targets);
@@ -473,8 +493,8 @@ int DesktopGame::Run() {
                     pause->Press();
                 }
             }
-            RunIdle(kBenchPauseSettleSeconds, nullptr);  // the panel comes up
-            const IdleReport paused = RunIdle(kBenchPausedSeconds, nullptr);
+            RunIdle(kBenchPauseSettleSeconds, nullptr, ClickMoment::WaitBegins);  // the panel comes up
+            const IdleReport paused = RunIdle(kBenchPausedSeconds, nullptr, ClickMoment::WaitBegins);
             bench.Paused(paused.seconds, paused.cpuSeconds, paused.presented);
             int w = 0;
             int h = 0;

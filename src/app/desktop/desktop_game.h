@@ -51,9 +51,9 @@ public:
 
     // Plays `seconds` of real time as for a player (frames paced to the target rate, drawn only
     // when something changed), with no script or benchmark step; with `tap`, a mouse click on that
-    // button goes through the window's event queue halfway through. For the `idle` script command
-    // and the benchmark's paused run.
-    IdleReport RunIdle(double seconds, Button* tap);
+    // button goes through the window's event queue at the first `moment` from halfway on. For the
+    // `idle` script command and the benchmark's paused run.
+    IdleReport RunIdle(double seconds, Button* tap, ClickMoment moment);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -74,6 +74,8 @@ private:
     void PresentWhole(bool resting);
     // Until `due`, handling input as it comes.
     void SleepUntil(Clock::time_point due, bool& quit);
+    // A mouse click on the button, down and up, into SDL's event queue.
+    void QueueClick(const Button& button);
     // The real time since the last frame, as game time for a player.
     float PlayerFrameSeconds();
     // Behind an open panel nobody has touched for a while, with only the room moving: the
@@ -109,6 +111,8 @@ private:
     bool backHolds_ = false;   // the back buffer holds the frame on screen (presented a part at a time)
     bool drewWhole_ = true;    // the last frame was drawn whole (not only where the room moved, nor left out)
     Clock::time_point lastTouch_ = Clock::now();  // the pointer's or a key's last event
+    bool sleeping_ = false;          // inside SleepUntil
+    bool lastWaitTimedOut_ = false;  // SleepUntil's last wait ended by its time, not by an event
     Clock::time_point lastFrame_ = Clock::now();
     bool launchRun_ = false;   // Launch() ran
     bool scriptRead_ = true;   // false once the script did not parse

@@ -210,27 +210,37 @@ CommandResult CloseVideo(const WindowCommandTargets& t, const Args& args) {
 
 CommandResult Idle(const WindowCommandTargets& t, const Args& args) {
     double seconds = 0.0;
-    if (args.empty() || args.size() > 3 || !script::ParseNumber(args[0], seconds) || !(seconds > 0.0) || seconds > 60.0) {
-        return CommandResult::Error("idle takes a time in seconds (more than 0, at most 60) and an optional OPERATION [ARG]");
+    const bool afterWait = args.size() > 1 && args[1] == "after-wait";
+    const std::size_t named = afterWait ? 2 : 1;  // where OPERATION [ARG] begins
+    if (args.empty() || args.size() > named + 2 || (afterWait && args.size() == named) || !script::ParseNumber(args[0], seconds) ||
+        !(seconds > 0.0) || seconds > 60.0) {
+        return CommandResult::Error("idle takes a time in seconds (more than 0, at most 60) and an optional [after-wait] OPERATION [ARG]");
     }
     Button* click = nullptr;
-    if (args.size() > 1) {
+    if (args.size() > named) {
         std::string error;
-        click = NamedButton(t, Args(args.begin() + 1, args.end()), error);
+        click = NamedButton(t, Args(args.begin() + static_cast<std::ptrdiff_t>(named), args.end()), error);
         if (click == nullptr) {
             return CommandResult::Error(error);
         }
     }
     const std::string binding = click != nullptr ? click->binding.ToString() : std::string();
-    const IdleReport r = t.idle(seconds, click);
+    const IdleReport r = t.idle(seconds, click, afterWait ? ClickMoment::AfterTimedOutWait : ClickMoment::WaitBegins);
     std::ostringstream line;
     line << std::fixed << std::setprecision(2) << "idle: " << r.frames << " frames, " << r.presented << " presented in "
          << r.seconds << " s, cpu " << (r.seconds > 0.0 ? r.cpuSeconds / r.seconds * 100.0 : 0.0) << " % of one core; "
          << r.presentedInPart << " presented in part";
     *t.out << line.str() << std::endl;
     if (click != nullptr) {
-        *t.out << "idle: the click on " << binding << " acted before frame " << r.tapHandledFrame + 1 << " and showed in frame "
-               << r.tapShownFrame << std::endl;
+        *t.out << "idle: the click on " << binding << ", queued " << (afterWait ? "after a wait that timed out" : "as a wait began");
+        if (!r.tapQueued) {
+            *t.out << ", was never queued (no such moment came)" << std::endl;
+        } else if (r.tapHandledFrame < 0) {
+            *t.out << ", never acted" << std::endl;
+        } else {
+            *t.out << ", acted " << (r.tapActedInWait ? "in that wait, " : "") << "before frame " << r.tapHandledFrame + 1
+                   << " and showed in frame " << r.tapShownFrame << std::endl;
+        }
     }
     return CommandResult::Ok();
 }

@@ -43,7 +43,10 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
                   "                         come back (at most S s, 20 by default)",
          Await},
         {"close-video", "close-video              press the rewarded video's close button", CloseVideo},
-        {"idle", "idle SECONDS [OPERATION [ARG]]  play that long in real time as for a player (frames drawn only when something changed); with OPERATION, click its button halfway",
+        {"idle", "idle SECONDS [[after-wait] OPERATION [ARG]]  play that long in real time as for a player (frames drawn\n"
+                 "                         only when something changed); with OPERATION, click its button from halfway on,\n"
+                 "                         as the loop's wait after a frame begins, or with after-wait right after a wait\n"
+                 "                         that timed out",
          Idle},
     };
     for (const Entry& entry : kCommands) {

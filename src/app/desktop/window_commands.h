@@ -24,16 +24,23 @@
 
 namespace qr::desktop {
 
+// When `idle` queues its click: as the loop begins its wait after a frame (so the wait must wake
+// for it), or right after a wait that timed out (so the events behind the marker SDL leaves then
+// must still be handled before the next frame).
+enum class ClickMoment { WaitBegins, AfterTimedOutWait };
+
 // What `idle` saw: real time played as for a player, frames run and presented, and, with a
-// click, how many frames after it its button acted (0: before the next frame) and the first
-// frame after it that was presented (-1: none).
+// click, how many frames after it its button acted (0: before the next frame), whether it acted
+// inside the wait it was queued before, and the first frame after it that was presented (-1: none).
 struct IdleReport {
     double seconds = 0.0;
     int frames = 0;
     int presented = 0;
     int presentedInPart = 0;  // of them, drawn and presented only where the room moved
     double cpuSeconds = 0.0;  // the process's, all threads
+    bool tapQueued = false;
     int tapHandledFrame = -1;
+    bool tapActedInWait = false;
     int tapShownFrame = -1;
 };
 
@@ -48,8 +55,9 @@ struct WindowCommandTargets {
     // Handles the window's events, draws and presents the game as it stands, no frame passing;
     // false once the window has been closed.
     std::function<bool()> pumpBetweenFrames;
-    // Plays that much real time as for a player, clicking the button (when given) halfway.
-    std::function<IdleReport(double seconds, Button* click)> idle;
+    // Plays that much real time as for a player, clicking the button (when given) from halfway on,
+    // at the first such moment.
+    std::function<IdleReport(double seconds, Button* click, ClickMoment moment)> idle;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
 };
