@@ -23,8 +23,10 @@ std::vector<float> ClipRectsOf(const ImDrawData& data);
 // `rect` (window pixels from the bottom left, as GL counts them), so that drawing it changes only
 // that rectangle of the window and, inside it, exactly the pixels a whole drawing would; commands
 // wholly outside it are left with nothing to draw. False (and `data` untouched) when that cannot
-// be exact: a clip edge between two pixels (the window's pixels a point are not 1 or 2) is cut
-// to whole pixels from another side when drawn in part; the frame is then drawn whole.
+// be exact: an edge of `rect` that no point value gives back exactly (at some pixels-a-point
+// ratios, 1.75 say), or a command's own clip edge between two pixels that `rect` cuts across,
+// would be cut to whole pixels another way than when the frame is drawn whole; it is then drawn
+// whole.
 bool ClipDrawData(ImDrawData& data, const std::vector<float>& own, const PixelRect& rect);
 
 // Gives every command its own clip rectangle back (`own`, from ClipRectsOf).
