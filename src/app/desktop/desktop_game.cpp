@@ -288,8 +288,9 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
     if (target > 0) {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
     }
-    // No cap asked for: vsync paces a presented frame; one left out waits a display frame anyway.
-    return presented ? Clock::duration::zero()
+    // No cap asked for: vsync paces a swapped frame; one sent to the screen as rectangles (which
+    // vsync does not pace) or left out waits a display frame anyway.
+    return presented && !backHolds_ ? Clock::duration::zero()
                      : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
 }
 
