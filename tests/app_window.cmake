@@ -71,7 +71,8 @@ add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
 set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
 
 # The resting screens: drawn and presented where the room moves only, the screen still shows what
-# the whole frame would; unmapped, the window presents nothing, and shows the game again when mapped.
+# the whole frame would; unmapped or covered by another window, it presents nothing, and shows the
+# game again when seen again.
 add_test(NAME AppWindow.RestingScreensShowTheWholePictureAndHiddenPresentsNothing
          COMMAND ${CMAKE_COMMAND}
                  -DQR_BINARY=$<TARGET_FILE:quietroom>

@@ -3,7 +3,8 @@
 # screenshots is what the X server shows of the window (read back from it) and the frame drawn
 # whole as the game stands: they must be the same picture, byte for byte. The rests before them
 # must have presented frames in part (else the pair says nothing about those frames), and the
-# unmapped window must have presented none while the game's frames went on.
+# unmapped window and the window covered by another must have presented none while the game's
+# frames went on.
 #
 # Inputs: QR_BINARY, QR_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
@@ -22,17 +23,17 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the rest session failed (${rc})")
 endif()
 
-# The four rests, in order: the menu, the shop, the unmapped window, the window shown again (the
-# report's semicolon would split a CMake list).
+# The six rests, in order: the menu, the shop, the unmapped window, the window shown again, the
+# window covered by another, and seen again (the report's semicolon would split a CMake list).
 string(REPLACE ";" "," lines "${out}")
 string(REGEX MATCHALL "idle: [0-9]+ frames, [0-9]+ presented in [0-9.]+ s, cpu [0-9.]+ % of one core, [0-9]+ presented in part"
        rests "${lines}")
 list(LENGTH rests count)
-if(NOT count EQUAL 4)
-  message(FATAL_ERROR "expected four idle reports, got ${count}")
+if(NOT count EQUAL 6)
+  message(FATAL_ERROR "expected six idle reports, got ${count}")
 endif()
-set(names menu shop hidden shown)
-foreach(i RANGE 3)
+set(names menu shop hidden shown covered uncovered)
+foreach(i RANGE 5)
   list(GET rests ${i} rest)
   list(GET names ${i} name)
   string(REGEX MATCH "idle: ([0-9]+) frames, ([0-9]+) presented in .* ([0-9]+) presented in part" _ "${rest}")
@@ -45,17 +46,21 @@ foreach(name menu shop)
     message(FATAL_ERROR "the ${name} at rest presented no frame in part: ${rests}")
   endif()
 endforeach()
-if(NOT hidden_presented EQUAL 0)
-  message(FATAL_ERROR "the unmapped window presented ${hidden_presented} frames: ${rests}")
-endif()
-if(hidden_frames LESS 1)
-  message(FATAL_ERROR "the game's time stood still while the window was unmapped: ${rests}")
-endif()
-if(shown_presented LESS 1)
-  message(FATAL_ERROR "the window mapped again presented nothing: ${rests}")
-endif()
+foreach(name hidden covered)
+  if(NOT ${name}_presented EQUAL 0)
+    message(FATAL_ERROR "the ${name} window presented ${${name}_presented} frames: ${rests}")
+  endif()
+  if(${name}_frames LESS 1)
+    message(FATAL_ERROR "the game's time stood still while the window was ${name}: ${rests}")
+  endif()
+endforeach()
+foreach(name shown uncovered)
+  if(${name}_presented LESS 1)
+    message(FATAL_ERROR "the window ${name} again presented nothing: ${rests}")
+  endif()
+endforeach()
 
-foreach(name menu shop shown)
+foreach(name menu shop shown uncovered)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/${name}-on-screen.png ${work}/${name}-drawn.png
                   RESULT_VARIABLE same)
   if(NOT same EQUAL 0)

@@ -146,6 +146,7 @@ void DesktopGame::HandleEvents(bool& quit) {
             if (event.type == SDL_WINDOWEVENT) {
                 windowAsked_ = true;
             }
+            window_.Watch(event);  // covered by other windows, or not
             switch (event.type) {
             case SDL_MOUSEMOTION:
             case SDL_MOUSEBUTTONDOWN:

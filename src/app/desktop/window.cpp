@@ -22,6 +22,7 @@ constexpr int kDefaultHeight = 960;
 }  // namespace
 
 Window::~Window() {
+    Cover(false);
     if (imguiGl_) {
         ImGui_ImplOpenGL3_Shutdown();
     }
@@ -95,6 +96,7 @@ bool Window::Open(bool forPlayer, std::string& error) {
         error = "cannot start Dear ImGui on the window";
         return false;
     }
+    WatchVisibility();
     FindPartialPresent();
     return true;
 }
@@ -123,8 +125,65 @@ void Window::FindPartialPresent() {
         return;
     }
     copySubBuffer_ = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+#endif
+}
+
+void Window::WatchVisibility() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
     xDisplay_ = info.info.x11.display;
     xWindow_ = info.info.x11.window;
+    // SDL does not ask the X server whether its window is obscured; the game does, beside what SDL
+    // asks, and hears of it through SDL's window-system events.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+        XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+#endif
+}
+
+void Window::Watch(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == VisibilityNotify && x.xvisibility.window == xWindow_) {
+        covered_ = x.xvisibility.state == VisibilityFullyObscured;
+    }
+#else
+    (void)event;
+#endif
+}
+
+void Window::Cover(bool on) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto* display = static_cast<Display*>(xDisplay_);
+    if (display == nullptr || on == (coverWindow_ != 0)) {
+        return;
+    }
+    if (on) {
+        const int screen = DefaultScreen(display);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;  // no window manager places it
+        attributes.background_pixel = BlackPixel(display, screen);
+        coverWindow_ = XCreateWindow(display, RootWindow(display, screen), 0, 0,
+                                     static_cast<unsigned>(DisplayWidth(display, screen)),
+                                     static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, coverWindow_);
+    } else {
+        XDestroyWindow(display, coverWindow_);
+        coverWindow_ = 0;
+    }
+    XFlush(display);
+#else
+    (void)on;
 #endif
 }
 
@@ -187,7 +246,7 @@ bool Window::ReadScreen(int& width, int& height, std::vector<unsigned char>& rgb
 }
 
 bool Window::Hidden() const {
-    return window_ != nullptr && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    return window_ != nullptr && (covered_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0);
 }
 
 void Window::Hide() { SDL_HideWindow(window_); }

@@ -13,6 +13,7 @@
 #include "app/view/screen_layout.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace qr::desktop {
 
@@ -42,8 +43,14 @@ public:
     void SetSize(int w, int h);
     void Present();
 
-    // Nobody can see the window: it is minimised or unmapped (hidden).
+    // Nobody can see the window: it is minimised, unmapped (hidden), or on X11 covered all over
+    // by other windows (a compositing window manager never says so; then it is never "covered").
     [[nodiscard]] bool Hidden() const;
+    // Takes the window system's own events (SDL_SYSWMEVENT) that say whether the window is covered.
+    void Watch(const SDL_Event& event);
+    // Maps another window over the whole screen, above the game's, or takes it away again: for the
+    // script's window-cover and window-uncover, another program's window standing in the way.
+    void Cover(bool on);
     // Unmaps the window or maps it again (the script's window-hide and window-show).
     void Hide();
     void Show();
@@ -72,7 +79,10 @@ private:
     CopySubBuffer copySubBuffer_ = nullptr;
     void* xDisplay_ = nullptr;
     unsigned long xWindow_ = 0;
+    bool covered_ = false;        // the X server said the window is fully obscured
+    unsigned long coverWindow_ = 0;  // Cover()'s window, 0 when none
     void FindPartialPresent();
+    void WatchVisibility();
 };
 
 }  // namespace qr::desktop

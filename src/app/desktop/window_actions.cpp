@@ -147,6 +147,27 @@ CommandResult WindowShown(const WindowCommandTargets& t, const Args& args, bool 
 CommandResult WindowHide(const WindowCommandTargets& t, const Args& args) { return WindowShown(t, args, false); }
 CommandResult WindowShow(const WindowCommandTargets& t, const Args& args) { return WindowShown(t, args, true); }
 
+// window-cover, window-uncover: another window over the whole screen, or not, and wait until the
+// game's window knows it is covered or seen again.
+CommandResult WindowCovered(const WindowCommandTargets& t, const Args& args, bool covered) {
+    const std::string name = covered ? "window-cover" : "window-uncover";
+    if (!args.empty()) {
+        return CommandResult::Error(name + " takes no argument");
+    }
+    t.resizable->Cover(covered);
+    const Uint32 start = SDL_GetTicks();
+    while (t.window->Hidden() != covered) {
+        if (SDL_GetTicks() - start > 5000 || !t.pumpBetweenFrames()) {
+            return CommandResult::Error(name + ": the window was not told it is " + (covered ? "covered" : "seen again"));
+        }
+    }
+    *t.out << name << ": done" << std::endl;
+    return CommandResult::Ok();
+}
+
+CommandResult WindowCover(const WindowCommandTargets& t, const Args& args) { return WindowCovered(t, args, true); }
+CommandResult WindowUncover(const WindowCommandTargets& t, const Args& args) { return WindowCovered(t, args, false); }
+
 // await taps N [SECONDS] | await focus-lost [SECONDS] | await focus-back [SECONDS]: the game's
 // time stands still (no frame runs) while the window takes the real pointer's and the window's
 // events, drawing as it goes, until that many taps of the pointer have ended or the focus has

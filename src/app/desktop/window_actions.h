@@ -1,4 +1,4 @@
-// The window's acting commands: screenshot, tap, window-size, window-hide and window-show, await, close-video and idle. They
+// The window's acting commands: screenshot, tap, window-size, window-hide and window-show, window-cover and window-uncover, await, close-video and idle. They
 // do what a player or the window's owner would (tap a button through the pointer's own tracker,
 // resize the window, press the video's close button, play real time), or stand still while a
 // driver outside does it (await), or save the window as it looks (screenshot), and print what
@@ -23,6 +23,8 @@ CommandResult Tap(const WindowCommandTargets& t, const Args& args);
 CommandResult WindowSize(const WindowCommandTargets& t, const Args& args);
 CommandResult WindowHide(const WindowCommandTargets& t, const Args& args);
 CommandResult WindowShow(const WindowCommandTargets& t, const Args& args);
+CommandResult WindowCover(const WindowCommandTargets& t, const Args& args);
+CommandResult WindowUncover(const WindowCommandTargets& t, const Args& args);
 CommandResult Await(const WindowCommandTargets& t, const Args& args);
 CommandResult CloseVideo(const WindowCommandTargets& t, const Args& args);
 CommandResult Idle(const WindowCommandTargets& t, const Args& args);

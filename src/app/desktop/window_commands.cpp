@@ -38,6 +38,11 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         {"window-size", "window-size W H          resize the window to W x H points", WindowSize},
         {"window-hide", "window-hide              unmap the window (as minimised: nobody sees it) and wait until it is", WindowHide},
         {"window-show", "window-show              map the window again and wait until it shows", WindowShow},
+        {"window-cover", "window-cover             map another window over the whole screen and wait until the game's\n"
+                         "                         window is told it is covered",
+         WindowCover},
+        {"window-uncover", "window-uncover           take that window away and wait until the game's window is seen again",
+         WindowUncover},
         {"await", "await taps N [S] | await focus-lost [S] | await focus-back [S]  stand still, drawing and taking\n"
                   "                         the window's events, until N pointer taps have ended or the focus has gone or\n"
                   "                         come back (at most S s, 20 by default)",
