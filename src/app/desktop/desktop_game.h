@@ -6,8 +6,11 @@
 // engine.Frame() -> the sound follows the audio sources -> the room and the UI are prepared ->
 // drawn and presented only when the picture differs from the one on screen (the room's parts, its
 // lights and camera, or anything the UI draws: RoomRenderer::Prepare, UiPicture), or the window
-// asks for it -> for a player, the loop sleeps until the next frame is due at the engine's target
-// frame rate, waking for input, which is handled at once. Game time advances frame by frame
+// asks for it; when only the room's live parts moved and the window can present a part, only
+// their rectangles are drawn and sent (PresentChangedPart); a window nobody can see draws nothing
+// -> for a player, the loop sleeps until the next frame is due at the engine's target frame rate
+// (half of it behind a panel left alone, a twelfth of a second while hidden), waking for input,
+// which is handled at once. Game time advances frame by frame
 // exactly as when every frame was drawn, so a paused level or a panel that waits costs next to
 // nothing and a tap still shows in the next frame. With --script or --bench-frames every frame is
 // exactly one fixed frame of game time, as in the headless host, run as fast as it can be.
@@ -66,11 +69,12 @@ private:
     // engine.Frame(dt), the sound, and the picture when it changed (or always with `drawAll`);
     // true when a frame was presented.
     bool RunFrame(float dt, bool drawAll);
-    // A frame where only the room's live parts moved, drawn and presented in their rectangle;
+    // A frame where only the room's live parts moved, drawn and presented in their rectangles;
     // false (nothing drawn) when the frame must be drawn whole.
     bool PresentChangedPart();
-    // The frame drawn whole on screen; `resting` (the UI as on screen): so that the back buffer
-    // keeps it where the window can present a part.
+    // The frame drawn whole goes on screen; `resting` (the UI the same as on screen): as a
+    // rectangle the size of the window where the window can present a part, so that the back
+    // buffer keeps it for the frames after.
     void PresentWhole(bool resting);
     // Until `due`, handling input as it comes.
     void SleepUntil(Clock::time_point due, bool& quit);
