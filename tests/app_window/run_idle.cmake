@@ -33,9 +33,9 @@ if(NOT rest MATCHES "idle: ([0-9]+) frames, ([0-9]+) presented in ([0-9.]+) s")
 endif()
 set(frames ${CMAKE_MATCH_1})
 set(presented ${CMAKE_MATCH_2})
-# Game time still runs frame by frame at the game's 60 a second, nearly all of them (a loaded
-# machine may drop some); none of them is presented.
-if(frames LESS 60)
+# Game time still runs frame by frame, behind the pause panel left alone at 30 a second (60 in
+# the 2 s; a loaded machine may drop some, so half of them is asked for); none is presented.
+if(frames LESS 30)
   message(FATAL_ERROR "the paused level ran only ${frames} frames in 2 s: ${rest}")
 endif()
 if(NOT presented EQUAL 0)
