@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <ostream>
 #include <vector>
 
 #include "app/view/ui_picture.h"
@@ -81,6 +82,8 @@ struct Refusal {
     PixelRect rect;
     bool exact;
 };
+
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
 
 class UiClipRefusal : public testing::TestWithParam<Refusal> {};
 
