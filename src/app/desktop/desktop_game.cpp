@@ -75,7 +75,7 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
 
 Platform DesktopGame::MakePlatform() {
     Platform p;
-    p.persistentDataPath = options_.dataDir.empty() ? ResolveDataDirectory("") : options_.dataDir;
+    p.persistentDataPath = options_.dataDir;
     p.log = &log_;
     p.network = &network_;
     p.urlOpener = &urls_;
