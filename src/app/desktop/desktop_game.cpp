@@ -30,9 +30,6 @@ namespace qr::desktop {
 
 namespace {
 
-// A real frame longer than this (a window dragged, a stall) counts as this much game time, so
-// the level does not jump ahead while nobody could see it.
-constexpr float kLongestFrame = 0.1f;
 // The pace of a frame left out when the game asks for no frame rate.
 constexpr int kDefaultFrameRate = 60;
 // The benchmark's paused run: the pause panel's own time to come up, then the measured rest.
@@ -51,36 +48,16 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
       urls_(log_),
       ads_(network_),
       audio_(clips),
-      context_{record_, GameSettings{}},
-      engine_(MakePlatform()),
+      engine_(MakePlatform(options.dataDir, log_, network_, urls_, ads_)),
       input_(window_, engine_, ads_) {
     if (options.networkGiven) {
         network_.Override(options.network);
     }
-    if (options.seed) {
-        engine_.random().Seed(*options.seed);
-    }
-    RegisterGameScenes(engine_, context_);
+    session_.Attach(engine_, options.seed);
     // Nothing plays while the window is away; the level it paused stays paused when it is back.
     input_.onFocusChanged = [this](bool focused) { audio_.SetSuspended(!focused); };
     // A press held across a scene change belongs to the old scene's button.
-    auto chained = engine_.onSceneStarted;
-    engine_.onSceneStarted = [this, chained](Scene& scene) {
-        input_.ForgetPress();
-        if (chained) {
-            chained(scene);
-        }
-    };
-}
-
-Platform DesktopGame::MakePlatform() {
-    Platform p;
-    p.persistentDataPath = options_.dataDir;
-    p.log = &log_;
-    p.network = &network_;
-    p.urlOpener = &urls_;
-    p.ads = &ads_;
-    return p;
+    session_.OnSceneStarted([this](Scene&) { input_.ForgetPress(); });
 }
 
 bool DesktopGame::Launched() const {
@@ -108,13 +85,7 @@ void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
     // A screenshot draws a second time between two frames; ImGui wants time to have passed.
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = std::max(io.DeltaTime, 1.0e-4f);
-    ImGui::NewFrame();
-    const view::DrawnRewardedVideo::Screen video = ads_.screen();
-    if (const Scene* s = scene()) {
-        ui_.Draw(*s, layout, video.showing);
-    }
-    ui_.DrawVideo(video, layout, engine_.time().realtimeSinceStartup);
-    ImGui::Render();
+    ui_.BuildFrame(scene(), layout, ads_, engine_.time().realtimeSinceStartup);
 }
 
 void DesktopGame::RenderUi() {
@@ -269,7 +240,7 @@ bool DesktopGame::PrepareScript() {
     hooks.err = &std::cerr;
     runner_.emplace(std::move(hooks));
     input_.report = &std::cout;
-    AddGameScriptCommands(*runner_, context_, options_.dataDir, std::cout);
+    AddGameScriptCommands(*runner_, session_.context(), options_.dataDir, std::cout);
 
     WindowCommandTargets targets;
     targets.engine = &engine_;

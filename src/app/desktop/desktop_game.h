@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "app/cli.h"
+#include "app/game_session.h"
 #include "app/desktop/audio_device.h"
 #include "app/desktop/desktop_platform.h"
 #include "app/view/drawn_rewarded_video.h"
@@ -32,8 +33,6 @@
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
-#include "scenes/game.h"
-#include "state/save_system.h"
 
 namespace qr::desktop {
 
@@ -58,7 +57,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Platform MakePlatform();
     bool PrepareScript();
     void DrawFrame(float gameDt);
     // Every SDL event waiting, to the input; sets `quit` when the window closes.
@@ -89,8 +87,7 @@ private:
     view::DrawnRewardedVideo ads_;
     AudioDevice audio_;
     view::SoundTracker sound_;
-    SaveSystem record_;
-    GameContext context_;
+    GameSession session_;
     Engine engine_;
     WindowInput input_;
     std::optional<ScriptRunner> runner_;

@@ -49,13 +49,8 @@ void WindowInput::FocusChanged(bool focused) {
     focused_ = focused;
     if (!focused) {
         ++focusLosses_;
-        // A level that runs on while nobody looks costs the player: pause it as its Pause button
-        // would. Only a running level shows that button; the pause panel waits for the player.
         if (const Scene* s = engine_.currentScene()) {
-            Button* pause = FindPressableButton(*s, op::kPauseGame, arg::kTrue);
-            if (pause != nullptr && !view::BehindOpenPanel(*s, *pause) && !ads_.screen().showing) {
-                pause->Press();
-            }
+            view::PauseWhileNobodyLooks(*s, ads_.screen().showing);
         }
         // The press in progress will not see its release.
         held_ = false;

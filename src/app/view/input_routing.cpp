@@ -128,4 +128,12 @@ bool PressEscape(const Scene& scene) {
     return PressIfPressable(topmost);
 }
 
+bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing) {
+    Button* pause = FindPressableButton(scene, op::kPauseGame, arg::kTrue);
+    if (pause == nullptr || videoShowing || BehindOpenPanel(scene, *pause)) {
+        return false;
+    }
+    return pause->Press();
+}
+
 }  // namespace qr::view

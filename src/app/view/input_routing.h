@@ -64,4 +64,10 @@ bool PressRoomObject(const Scene& scene, int index);
 // Returns whether a button was pressed.
 bool PressEscape(const Scene& scene);
 
+// Nobody looks any more (the window lost its focus, the tab was hidden): a level that runs on
+// would cost the player, so it pauses as its Pause button would. Only a running level has that
+// button pressable, and it counts only when no open panel lies over it and no video covers the
+// game; a paused level, the menu and the end panel stay as they are. Whether it paused.
+bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing);
+
 }  // namespace qr::view

@@ -20,6 +20,16 @@ constexpr Color kSceneFadeColor{0.04f, 0.04f, 0.06f, 1.0f};
 
 }  // namespace
 
+void UiRenderer::BuildFrame(const Scene* scene, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realTime) {
+    ImGui::NewFrame();
+    const DrawnRewardedVideo::Screen video = ads.screen();
+    if (scene != nullptr) {
+        Draw(*scene, layout, video.showing);
+    }
+    DrawVideo(video, layout, realTime);
+    ImGui::Render();
+}
+
 void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool blocked) {
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(layout.windowWidth, layout.windowHeight));

@@ -15,7 +15,7 @@
 // Taps on buttons are not handled here: the hosts route them (tap_tracker.h), which leaves a
 // press on a slider or the colour picker to ImGui.
 //
-// Who calls it: the window's and the page's loops, between ImGui::NewFrame() and ImGui::Render(), after the room.
+// Who calls it: the window's and the page's loops, once a frame after the room (BuildFrame).
 //
 // Its parts: the frame (ui_renderer.cpp), the fonts and their atlas (ui_fonts.cpp), the fades
 // and the cross-fade (ui_fades.cpp), one object's drawing (ui_objects.cpp), the rewarded-video
@@ -86,6 +86,12 @@ public:
     // before the first frame can go on; LoadFonts() then takes them over (waiting if need be).
     void StartBakingFonts(float pixelsPerPoint);
     [[nodiscard]] bool fontsLoaded() const { return fontsLoaded_; }
+
+    // The UI's frame in ImGui (no GL): ImGui::NewFrame(), the controls of `scene` (none before
+    // the first), the rewarded video over them, ImGui::Render(). The host has started its
+    // backends' frame and set ImGui's display before, and draws ImGui's draw data after.
+    // `realTime`: the engine's real time since start-up, which the video's picture moves with.
+    void BuildFrame(const Scene* scene, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realTime);
 
     // Draws every shown control of `scene`. With `blocked` (the video covers the game) the
     // controls are drawn but do not react.
