@@ -19,7 +19,6 @@
 #include "app/view/frame_stats.h"
 #include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
-#include "app/players/perfect_player.h"
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
 #include "engine/time.h"
@@ -32,9 +31,6 @@ namespace {
 
 // The pace of a frame left out when the game asks for no frame rate.
 constexpr int kDefaultFrameRate = 60;
-// The benchmark's paused run: the pause panel's own time to come up, then the measured rest.
-constexpr double kBenchPauseSettleSeconds = 0.5;
-constexpr double kBenchPausedSeconds = 2.0;
 
 void Complain(const std::string& what) { std::cerr << "quietroom: " << what << std::endl; }
 
@@ -277,6 +273,30 @@ void DesktopGame::Launch() {
     engine_.Frame(fixedStep_ ? kFixedFrameSeconds : 0.0f);
 }
 
+bool DesktopGame::FollowLaunch() {
+    if (launch_ == LaunchState::Waiting) {
+        if (Launched()) {
+            launch_ = LaunchState::Done;
+        } else if (fixedStep_ && ++launchFrames_ > kLaunchFrameLimit) {
+            Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " +
+                     std::to_string(kLaunchFrameLimit) + " frames");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> DesktopGame::ScriptStep(WindowBench& bench) {
+    if (launch_ != LaunchState::Done) {
+        return std::nullopt;
+    }
+    if (runner_ && runner_->BeforeFrame() != ScriptState::RunFrame) {
+        return runner_->exitStatus();
+    }
+    bench.BeforeFrame();
+    return std::nullopt;
+}
+
 int DesktopGame::Run() {
     if (!launchRun_) {
         Launch();
@@ -287,74 +307,31 @@ int DesktopGame::Run() {
     if (!audio_.Open()) {
         Complain(audio_.status() + "; playing without sound");
     }
-    WindowBench bench(options_.benchFrames);
-    std::optional<PerfectPlayer> benchPlayer;
-    if (bench.wanted()) {
-        benchPlayer.emplace(engine_);
-    }
+    WindowBench bench(options_.benchFrames, engine_);
     Window::SetVsync(!fixedStep_);
-
-    bool quit = false;
-    bool launched = false;
-    int launchFrames = 1;  // the launch's own
-    bool firstPresented = false;
-    bool measuringStarted = false;
     lastFrame_ = Clock::now();
 
+    bool quit = false;
     while (!quit) {
         const Clock::time_point frameStart = Clock::now();
         HandleEvents(quit);
         if (quit) {
             break;
         }
-
-        if (!launched) {
-            launched = Launched();
-            if (!launched && fixedStep_ && ++launchFrames > kLaunchFrameLimit) {
-                Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " +
-                         std::to_string(kLaunchFrameLimit) + " frames");
-                return kExitFailure;
-            }
+        if (!FollowLaunch()) {
+            return kExitFailure;
         }
-        const bool measuring = bench.wanted() && launched && scene() != nullptr && scene()->name() == kMainScene;
-        if (launched && runner_) {
-            if (runner_->BeforeFrame() != ScriptState::RunFrame) {
-                return runner_->exitStatus();
-            }
+        if (const std::optional<int> ended = ScriptStep(bench)) {
+            return *ended;
         }
-        if (benchPlayer && launched) {
-            benchPlayer->Step();
-        }
-        if (measuring && !measuringStarted) {
-            measuringStarted = true;
-            bench.StartMeasuring(view::ProcessCpuSeconds());
-        }
-
-        const float dt = fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds();
-        const bool presented = RunFrame(dt, false);
-
-        if (presented && !firstPresented) {
-            firstPresented = true;
-            bench.FirstFramePresented(view::SecondsSinceProcessStart());
-        }
-        if (measuring && bench.Measure(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
-            bench.StopMeasuring(view::ProcessCpuSeconds());
-            // Then the level paused, as a player leaves it: what a frame that shows nothing new costs.
-            if (Scene* s = scene()) {
-                if (Button* pause = FindButton(*s, op::kPauseGame, arg::kTrue); pause != nullptr) {
-                    pause->Press();
-                }
-            }
-            RunIdle(kBenchPauseSettleSeconds, nullptr);  // the panel comes up
-            const IdleReport paused = RunIdle(kBenchPausedSeconds, nullptr);
-            bench.Paused(paused.seconds, paused.cpuSeconds, paused.presented);
+        const bool presented = RunFrame(fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds(), false);
+        if (bench.AfterFrame(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
             int w = 0;
             int h = 0;
             window_.DrawableSize(w, h);
-            bench.Print(w, h, std::cout);
+            bench.Finish([this](double seconds) { return RunIdle(seconds, nullptr); }, w, h, std::cout);
             return kExitOk;
         }
-
         // Vsync paces the presented frames on a real display; the wait keeps to the game's rate
         // where vsync does nothing (a virtual display, a driver that ignores it, a frame left out)
         // and sleeps until then unless input comes.

@@ -29,6 +29,7 @@
 #include "app/view/ui_picture.h"
 #include "app/view/ui_renderer.h"
 #include "app/desktop/window.h"
+#include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
@@ -74,6 +75,12 @@ private:
     void BuildUi(const view::ScreenLayout& layout);
     void RenderUi();
     [[nodiscard]] bool Launched() const;
+    // Follows the launch to the menu; false when it is stuck (fixed frames only: a player's
+    // launch may take its time).
+    bool FollowLaunch();
+    // Once the launch is done, the script's commands before this frame, or the benchmark
+    // player's presses; the exit status once the script has ended.
+    std::optional<int> ScriptStep(WindowBench& bench);
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
 
     const CliOptions& options_;
@@ -95,6 +102,10 @@ private:
     view::UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
     Clock::time_point lastFrame_ = Clock::now();
+    // The launch: waiting for the menu (counting the frames it takes), then done.
+    enum class LaunchState { Waiting, Done };
+    LaunchState launch_ = LaunchState::Waiting;
+    int launchFrames_ = 1;  // the launch's own
     bool launchRun_ = false;   // Launch() ran
     bool scriptRead_ = true;   // false once the script did not parse
     bool fixedStep_ = false;   // every frame one fixed frame of game time (a script, the benchmark)
