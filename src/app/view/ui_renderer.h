@@ -106,7 +106,8 @@ private:
     using SizedFont = BakedFonts::Sized;
     [[nodiscard]] ImFont* FontFor(float pixels, bool bold) const;
     // `live`: shown in the scene (not a hidden panel fading out), so its controls may react.
-    void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live);
+    // `opacity`: how much of it shows (OpacityOf, and the outgoing scene's fade).
+    void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live, float opacity);
     // Notes which panels were shown or hidden since the last frame drawn.
     void TrackFades(const Scene& scene);
     // 0..1: how much of `object` shows, its panels' fades included; 0 for what is hidden.
@@ -132,7 +133,7 @@ private:
     bool tracking_ = false;
     double now_ = 0.0;
     double sceneStart_ = 0.0;
-    void DrawText(const GameObject& object, const ScreenLayout& layout, float dim);
+    void DrawText(const GameObject& object, const ScreenLayout& layout, float dim, float opacity);
     void UploadAtlas();
 
     std::vector<SizedFont> regular_;
