@@ -72,8 +72,11 @@ void DesktopGame::DrawFrame(float gameDt) {
 }
 
 void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
-    if (!ui_.fontsLoaded() && !ui_.LoadFonts(window_.PixelsPerPoint())) {
-        Complain(std::string("no DejaVu font at ") + view::UiRenderer::kFontPath + "; using the built-in font");
+    if (!ui_.fontsLoaded()) {
+        if (!ui_.LoadFonts(window_.PixelsPerPoint())) {
+            Complain(std::string("no DejaVu font at ") + view::UiRenderer::kFontPath + "; using the built-in font");
+        }
+        window_.UploadFonts();
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

@@ -74,16 +74,16 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Builds ImGui's font atlas with the game's fonts and uploads it; call with the window's GL
-    // context current, after ImGui_ImplOpenGL3_Init and before the first frame. The atlas holds
-    // only the characters the game writes, at the sizes it writes them times the screen's pixels a
-    // point; it goes to the GPU as one byte a texel, and neither its pixels nor the font files
-    // stay in memory after that. Returns false when DejaVu is not installed (ImGui's built-in
-    // font is used then). `pixelsPerPoint` is the host's (2 on a high-DPI screen), so the fonts
-    // are rasterised for the pixels they land on; fonts baked for another ratio are baked again.
+    // Gives ImGui's context its font atlas with the game's fonts, before the first frame; the
+    // host then uploads the atlas to its GPU. The atlas holds only the characters the game
+    // writes, at the sizes it writes them times the host's pixels a point (2 on a high-DPI
+    // screen), so the fonts are rasterised for the pixels they land on; fonts baked for another
+    // ratio are baked again. The font files do not stay in memory. Returns false when DejaVu is
+    // not installed (ImGui's built-in font is used then).
     bool LoadFonts(float pixelsPerPoint);
     // Starts baking the fonts on a worker thread, for the host's pixels a point, so the work
-    // before the first frame can go on; LoadFonts() then takes them over (waiting if need be).
+    // before the first frame can go on; LoadFonts() then takes them over (waiting if need be). A
+    // host without threads (the page) leaves it out and LoadFonts() bakes them.
     void StartBakingFonts(float pixelsPerPoint);
     [[nodiscard]] bool fontsLoaded() const { return fontsLoaded_; }
 
@@ -134,13 +134,11 @@ private:
     double now_ = 0.0;
     double sceneStart_ = 0.0;
     void DrawText(const GameObject& object, const ScreenLayout& layout, float dim, float opacity);
-    void UploadAtlas();
 
     std::vector<SizedFont> regular_;
     std::vector<SizedFont> bold_;
     std::future<BakedFonts> baking_;  // StartBakingFonts' work, until LoadFonts takes it
     bool fontsLoaded_ = false;
-    unsigned fontTexture_ = 0;
 };
 
 }  // namespace qr::view
