@@ -116,18 +116,7 @@ view::ScreenLayout Window::Layout() const {
     return view::ComputeLayout(w, h, dw, dh);
 }
 
-float Window::PixelsPerPoint() const {
-    if (window_ == nullptr) {
-        return 1.0f;
-    }
-    int w = 0;
-    int h = 0;
-    int dw = 0;
-    int dh = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    return h > 0 && dh > 0 ? std::max(1.0f, static_cast<float>(dh) / static_cast<float>(h)) : 1.0f;
-}
+float Window::PixelsPerPoint() const { return window_ != nullptr ? std::max(1.0f, Layout().pixelsPerPointY) : 1.0f; }
 
 void Window::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
 
