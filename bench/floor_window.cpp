@@ -25,16 +25,16 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/frame_stats.h"
-#include "app/desktop/gl_program.h"
+#include "app/view/frame_stats.h"
+#include "app/view/gl_program.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using qr::desktop::PeakResidentKiB;
-using qr::desktop::ProcessCpuSeconds;
-using qr::desktop::SecondsSinceProcessStart;
-using qr::desktop::SummarizeFrames;
+using qr::view::PeakResidentKiB;
+using qr::view::ProcessCpuSeconds;
+using qr::view::SecondsSinceProcessStart;
+using qr::view::SummarizeFrames;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
@@ -69,10 +69,10 @@ struct OneShader {
     GLuint vao = 0;
 };
 
-// The program is built the way the game builds its own (app/desktop/gl_program.h).
+// The program is built the way the game builds its own (app/view/gl_program.h).
 OneShader MakeOneShader(std::string& error) {
     OneShader one;
-    one.program = qr::desktop::BuildProgram(kVertexShader, kFragmentShader, "one-shader ", error);
+    one.program = qr::view::BuildProgram(kVertexShader, kFragmentShader, "one-shader ", error);
     glGenVertexArrays(1, &one.vao);
     return one;
 }

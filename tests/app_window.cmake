@@ -1,7 +1,7 @@
 # The window's tests, built with the desktop host only.
 #
-# test_app_window: what of the window runs without a display (layout, taps and keys, motions,
-# sound mixing, the rewarded video, the benchmark's figures), as GoogleTest.
+# test_app_window: what of the window's own services runs without a display (the network's
+# reachability), as GoogleTest; what it shares with the page is tested in tests/app_view.
 #
 # AppWindow.ScriptedSession: the real window under a virtual X display (Xvfb, started by
 # xvfb-run) with Mesa's software renderer and SDL's dummy sound driver, driven by a script through

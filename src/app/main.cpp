@@ -13,6 +13,7 @@
 
 #include "app/players/autoplay.h"
 #include "app/cli.h"
+#include "app/game_session.h"
 #include "engine/headless/host.h"
 #include "engine/script/script_runner.h"
 #include "scenes/game.h"
@@ -27,23 +28,19 @@ namespace {
 constexpr int kMenuFramesWithoutScript = 10;
 
 int RunHeadless(const CliOptions& options) {
-    // The record and the context outlive the host: the scenes it owns refer to both.
-    SaveSystem record;
-    GameContext context{record, GameSettings{}};
+    // The session outlives the host: the scenes it owns refer to the session's record.
+    GameSession session;
     // The bot's summary lines stand alone on standard output unless the log is asked for.
     const bool quietLog = options.autoplay != 0 && !options.verbose;
     HeadlessHost host(options.dataDir, quietLog ? nullptr : &std::cout);
     host.network().Set(options.network);
-    if (options.seed) {
-        host.engine().random().Seed(*options.seed);
-    }
-    RegisterGameScenes(host.engine(), context);
+    session.Attach(host.engine(), options.seed);
 
     // The script is read and checked before the launch, so a typo costs no launch and no save.
     std::optional<ScriptRunner> runner;
     if (!options.script.empty()) {
         runner.emplace(host.MakeScriptHooks());
-        AddGameScriptCommands(*runner, context, options.dataDir, std::cout);
+        AddGameScriptCommands(*runner, session.context(), options.dataDir, std::cout);
         if (!runner->LoadFile(options.script)) {
             return kExitUsage;
         }
@@ -63,7 +60,7 @@ int RunHeadless(const CliOptions& options) {
         bot.mistakeRate = options.mistakes;
         bot.reportMemory = options.reportMemory;
         bot.seed = options.seed.value_or(std::random_device{}());
-        return RunAutoplay(host, record, bot, std::cout, std::cerr);
+        return RunAutoplay(host, session.record(), bot, std::cout, std::cerr);
     }
     if (!runner) {
         host.Frames(kMenuFramesWithoutScript);

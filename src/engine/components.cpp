@@ -72,7 +72,6 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
     playing_ = false;
-    ++stopCount_;
 }
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip) {

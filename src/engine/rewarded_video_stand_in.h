@@ -1,9 +1,9 @@
 // The stand-in for an advertising SDK's event queue, which both hosts' rewarded-video services
-// are built on (the headless one in engine/headless/headless_platform.h, the window's in
-// app/desktop/rewarded_video.h). Neither host has an advertising network; what they must keep of
-// a real SDK is how its events arrive: never from inside the call that caused them, always from
-// the service's Poll() on the main thread, at most one a frame, in the order they were asked for,
-// and never for an ad that has been destroyed since. It also holds what a script sets up for the
+// are built on (the headless one in engine/headless/headless_platform.h, the window's and the
+// page's in app/view/drawn_rewarded_video.h). Neither host has an advertising network; what they
+// must keep of a real SDK is how its events arrive: never from inside the call that caused them,
+// always from the service's Poll() on the main thread, at most one a frame, in the order they
+// were asked for, and never for an ad that has been destroyed since. It also holds what a script sets up for the
 // next load and show, and how long a load takes.
 //
 // Who calls it: the two services, from their ads' LoadAd()/Show() (Schedule, TakeNextLoad,

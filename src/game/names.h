@@ -22,7 +22,6 @@ inline constexpr const char* kPauseGame = "PauseGame";  // argument: "true" paus
 inline constexpr const char* kFinishLevel = "FinishLevel";
 inline constexpr const char* kViewX3Ad = "ViewX3Ad";
 inline constexpr const char* kRestartLevel = "RestartLevel";
-inline constexpr const char* kRestartLevelLower = "restartLevel";  // the same, as the scene also names it
 inline constexpr const char* kGoToMenu = "GoToMenu";
 inline constexpr const char* kCloseYouEarnedX3 = "CloseYouEarnedX3";
 // The menu ("Menu").

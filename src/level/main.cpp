@@ -312,8 +312,6 @@ void Main::FinishLevel() {
 }
 
 void Main::GoToMenu() { engine().LoadScene(kMenuScene); }
-void Main::BackToMenu() { engine().LoadScene(kMenuScene); }
-void Main::restartLevel() { engine().LoadScene(kMainScene); }
 void Main::RestartLevel() { engine().LoadScene(kMainScene); }
 
 void Main::SaveAll() {

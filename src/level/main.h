@@ -112,8 +112,6 @@ public:
     void FinishLevel();
     // Scene changes. None saves or touches the time scale.
     void GoToMenu();
-    void BackToMenu();
-    void restartLevel();
     void RestartLevel();
     // Saves the record to the save file, with its log lines.
     void SaveAll();

@@ -13,12 +13,14 @@
 
 #include "state/save_file_names.h"
 #include "state/save_held.h"
+#include "state/save_listener.h"
 #include "state/save_write.h"
 
 namespace qr {
 
 using save_detail::ErrnoText;
 using save_detail::IsHeld;
+using save_detail::SaveChanged;
 using save_detail::WriteDurably;
 using save_detail::WriteOutcome;
 
@@ -36,9 +38,11 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
     std::string error;
     switch (WriteDurably(path, bytes, error)) {
         case WriteOutcome::Written:
+            SaveChanged(path);
             return true;
         case WriteOutcome::WrittenNotSynced:
             log("save file written, but not yet safe on disk (" + error + ")");
+            SaveChanged(path);
             return true;
         case WriteOutcome::Failed:
             break;
@@ -56,6 +60,7 @@ bool CreateEmptyFile(const std::string& path, const LogFn& log) {
         return false;
     }
     ::close(fd);
+    SaveChanged(path);
     return true;
 }
 

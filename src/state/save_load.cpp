@@ -13,6 +13,7 @@
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_held.h"
+#include "state/save_listener.h"
 #include "state/save_read.h"
 
 namespace qr {
@@ -25,6 +26,7 @@ using save_detail::NameOf;
 using save_detail::ReadAttempt;
 using save_detail::ReadBounded;
 using save_detail::ReadOutcome;
+using save_detail::SaveChanged;
 
 void ApplyEmptyFileDefaults(SaveSystem& record, const Color& theme2) {
     record.buttonsColor = theme2;
@@ -73,6 +75,7 @@ void UnreadableFile(SaveSystem& record, const std::string& path, const Color& th
                     const std::string& reason) {
     const std::string aside = CorruptPathFor(path);
     if (::rename(path.c_str(), aside.c_str()) == 0) {
+        SaveChanged(path);
         log("save file unreadable (" + reason + "): kept as " + NameOf(aside));
         EmptyFileBranch(record, path, theme2, log, kind);
         return;

@@ -45,10 +45,13 @@ const std::map<std::string, std::set<std::string>>& LayerTable() {
         // main() reaches the window through RunDesktop(), declared in app/cli.h and defined by
         // the desktop host when it is built: app/ itself includes no host.
         {"app", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app/players"}},
+        // What the window and the page share: it knows neither host.
+        {"app/view", {"engine", "engine/compat", "game"}},
+        // The two hosts stand on the view and never on each other.
         {"app/desktop", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
-                         "app/players"}},
+                         "app/players", "app/view"}},
         {"app/web", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
-                     "app/players", "app/desktop"}},
+                     "app/players", "app/view"}},
     };
     return table;
 }
@@ -159,22 +162,25 @@ TEST(Layering, TheLayerTableHasNoCycle) {
     }
 }
 
-// Only the hosts' folders draw, play sound or talk to the browser.
+// Only the hosts' folders draw, play sound or talk to the browser; the view they share draws
+// (GL and Dear ImGui) and is handed the rest by its host.
 TEST(Layering, OnlyTheHostsIncludeSdlGlImGuiOrEmscripten) {
     static const std::regex platformHeader(R"(^(SDL|GL/|GLES|imgui|emscripten|backends/))");
+    static const std::regex hostHeader(R"(^(SDL|emscripten))");
     std::vector<std::string> wrong;
     for (const std::string& file : SourceFiles()) {
         const std::string from = FolderOf(file);
         if (from == "app/desktop" || from == "app/web") {
             continue;
         }
+        const std::regex& forbidden = from == "app/view" ? hostHeader : platformHeader;
         for (const Include& include : IncludesOf(file, false)) {
-            if (std::regex_search(include.target, platformHeader)) {
+            if (std::regex_search(include.target, forbidden)) {
                 wrong.push_back(file + ":" + std::to_string(include.line) + ": <" + include.target + ">");
             }
         }
         for (const Include& include : IncludesOf(file, true)) {
-            if (std::regex_search(include.target, platformHeader)) {
+            if (std::regex_search(include.target, forbidden)) {
                 wrong.push_back(file + ":" + std::to_string(include.line) + ": \"" + include.target + "\"");
             }
         }

@@ -35,7 +35,7 @@ private:
 
 // The mixer holds the bank from the start; it reads it only for voices, and the first voice waits
 // for the clips to be made (Start()).
-AudioDevice::AudioDevice(ClipLibrary& clips) : clips_(clips), mixer_(clips_.bank()) {}
+AudioDevice::AudioDevice(view::ClipLibrary& clips) : clips_(clips), mixer_(clips_.bank()) {}
 
 AudioDevice::~AudioDevice() {
     if (device_ != 0) {
@@ -49,7 +49,7 @@ bool AudioDevice::Open() {
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = kSampleRate;
+    want.freq = view::kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;
@@ -82,21 +82,21 @@ void AudioDevice::Callback(void* self, Uint8* stream, int bytes) {
     }
 }
 
-VoiceId AudioDevice::Start(ClipId clip, bool loop, float volume) {
+view::VoiceId AudioDevice::Start(view::ClipId clip, bool loop, float volume) {
     if (device_ == 0) {
-        return kNoVoice;
+        return view::kNoVoice;
     }
     clips_.Get();  // outside the lock: the sound thread goes on meanwhile
     DeviceLock lock(device_);
     return mixer_.Start(clip, loop, volume);
 }
 
-void AudioDevice::Stop(VoiceId voice) {
+void AudioDevice::Stop(view::VoiceId voice) {
     DeviceLock lock(device_);
     mixer_.Stop(voice);
 }
 
-void AudioDevice::SetVolume(VoiceId voice, float volume) {
+void AudioDevice::SetVolume(view::VoiceId voice, float volume) {
     DeviceLock lock(device_);
     mixer_.SetVolume(voice, volume);
 }
@@ -117,7 +117,7 @@ void AudioDevice::SetSuspended(bool suspended) {
     }
 }
 
-bool AudioDevice::IsActive(VoiceId voice) const {
+bool AudioDevice::IsActive(view::VoiceId voice) const {
     DeviceLock lock(device_);
     return mixer_.IsActive(voice);
 }

@@ -12,39 +12,38 @@
 
 #include <string>
 
-#include "app/desktop/sound_clips.h"
-#include "app/desktop/sound_mixer.h"
+#include "app/view/sound_clips.h"
+#include "app/view/sound_mixer.h"
 
 namespace qr::desktop {
 
-class AudioDevice : public VoiceControl {
+class AudioDevice : public view::VoiceControl {
 public:
     // `clips` is being made meanwhile (ClipLibrary); it outlives the device.
-    explicit AudioDevice(ClipLibrary& clips);
+    explicit AudioDevice(view::ClipLibrary& clips);
     ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // Opens the device; false (with `status` saying why) when there is none.
     bool Open();
-    [[nodiscard]] bool isOpen() const { return device_ != 0; }
     // One line for the log: what device plays, or why nothing does.
     [[nodiscard]] const std::string& status() const { return status_; }
 
-    VoiceId Start(ClipId clip, bool loop, float volume) override;
-    void Stop(VoiceId voice) override;
-    void SetVolume(VoiceId voice, float volume) override;
+    view::VoiceId Start(view::ClipId clip, bool loop, float volume) override;
+    void Stop(view::VoiceId voice) override;
+    void SetVolume(view::VoiceId voice, float volume) override;
     void StopAll() override;
     void SetPaused(bool paused) override;
     // Suspended: the device plays silence and every voice waits where it is (the window is away).
     void SetSuspended(bool suspended);
-    [[nodiscard]] bool IsActive(VoiceId voice) const override;
+    [[nodiscard]] bool IsActive(view::VoiceId voice) const override;
 
 private:
     static void Callback(void* self, Uint8* stream, int bytes);
 
-    ClipLibrary& clips_;  // made meanwhile; the first voice waits for it
-    Mixer mixer_;
+    view::ClipLibrary& clips_;  // made meanwhile; the first voice waits for it
+    view::Mixer mixer_;
     SDL_AudioDeviceID device_ = 0;
     int channels_ = 1;
     std::string status_;

@@ -20,26 +20,26 @@
 #include <optional>
 
 #include "app/cli.h"
+#include "app/game_session.h"
 #include "app/desktop/audio_device.h"
 #include "app/desktop/desktop_platform.h"
-#include "app/desktop/rewarded_video.h"
-#include "app/desktop/room_renderer.h"
-#include "app/desktop/sound_mixer.h"
-#include "app/desktop/ui_picture.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/room_renderer.h"
+#include "app/view/sound_mixer.h"
+#include "app/view/ui_picture.h"
+#include "app/view/ui_renderer.h"
 #include "app/desktop/window.h"
+#include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
-#include "scenes/game.h"
-#include "state/save_system.h"
 
 namespace qr::desktop {
 
 class DesktopGame {
 public:
-    DesktopGame(const CliOptions& options, Window& window, RoomRenderer& room, UiRenderer& ui, ClipLibrary& clips);
+    DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui, view::ClipLibrary& clips);
 
     // The launch up to the menu: the script read (when it does not parse, Run() exits with the
     // usage status), the launch scene's frame (the save read, the launch counted and written) and
@@ -58,7 +58,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Platform MakePlatform();
     bool PrepareScript();
     void DrawFrame(float gameDt);
     // Every SDL event waiting, to the input; sets `quit` when the window closes.
@@ -73,31 +72,40 @@ private:
     // How long a frame may take before the next is due.
     [[nodiscard]] Clock::duration FrameBudget(bool presented) const;
     // ImGui's frame of the UI (no GL), then its drawing.
-    void BuildUi(const ScreenLayout& layout);
+    void BuildUi(const view::ScreenLayout& layout);
     void RenderUi();
     [[nodiscard]] bool Launched() const;
+    // Follows the launch to the menu; false when it is stuck (fixed frames only: a player's
+    // launch may take its time).
+    bool FollowLaunch();
+    // Once the launch is done, the script's commands before this frame, or the benchmark
+    // player's presses; the exit status once the script has ended.
+    std::optional<int> ScriptStep(WindowBench& bench);
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
 
     const CliOptions& options_;
     Window& window_;
-    RoomRenderer& room_;
-    UiRenderer& ui_;
+    view::RoomRenderer& room_;
+    view::UiRenderer& ui_;
 
     StdoutLog log_;
     SystemNetwork network_;
     SdlUrlOpener urls_;
-    DesktopRewardedVideo ads_;
+    view::DrawnRewardedVideo ads_;
     AudioDevice audio_;
-    SoundTracker sound_;
-    SaveSystem record_;
-    GameContext context_;
+    view::SoundTracker sound_;
+    GameSession session_;
     Engine engine_;
     WindowInput input_;
     std::optional<ScriptRunner> runner_;
 
-    UiPicture uiPicture_;
+    view::UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
     Clock::time_point lastFrame_ = Clock::now();
+    // The launch: waiting for the menu (counting the frames it takes), then done.
+    enum class LaunchState { Waiting, Done };
+    LaunchState launch_ = LaunchState::Waiting;
+    int launchFrames_ = 1;  // the launch's own
     bool launchRun_ = false;   // Launch() ran
     bool scriptRead_ = true;   // false once the script did not parse
     bool fixedStep_ = false;   // every frame one fixed frame of game time (a script, the benchmark)

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/desktop/screen_layout.h"
+#include "app/view/screen_layout.h"
 
 struct SDL_Window;
 
@@ -31,12 +31,19 @@ public:
     // Vsync on for play; off for a benchmark or a script, which run as fast as they can.
     static void SetVsync(bool on);
 
-    [[nodiscard]] ScreenLayout Layout() const;
+    [[nodiscard]] view::ScreenLayout Layout() const;
     void DrawableSize(int& w, int& h) const;
+    // Pixels a point (2 on a high-DPI screen; 1 before the window opens), what the fonts are
+    // rasterised for.
+    [[nodiscard]] float PixelsPerPoint() const;
     // The window's size in points, and a new one (a script's window-size; the player drags it).
     void Size(int& w, int& h) const;
     void SetSize(int w, int h);
     void Present();
+    // Uploads ImGui's font atlas (UiRenderer::LoadFonts made it) as one byte a texel, and sets
+    // up Dear ImGui's OpenGL backend without the four-byte copy it would make of it; neither the
+    // atlas's pixels nor a copy stay in memory after that. Once, before the first frame.
+    void UploadFonts();
 
 private:
     bool sdl_ = false;
@@ -44,6 +51,7 @@ private:
     void* gl_ = nullptr;  // the SDL_GLContext
     bool imguiSdl_ = false;
     bool imguiGl_ = false;
+    unsigned fontTexture_ = 0;  // the font atlas, as UploadFonts() made it
 };
 
 }  // namespace qr::desktop

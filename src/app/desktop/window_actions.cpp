@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/desktop/input_routing.h"
+#include "app/view/input_routing.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_probes.h"
 #include "engine/game_object.h"
@@ -76,7 +76,7 @@ CommandResult Tap(const WindowCommandTargets& t, const Args& args) {
     const Vec2 at = t.window->Layout().ToWindow(button->gameObject().rect.center);
     const std::string name = button->binding.ToString();
     t.input->PointerDown(at);
-    const TapOutcome outcome = t.input->PointerUp(at);
+    const view::TapOutcome outcome = t.input->PointerUp(at);
     *t.out << "tap: " << name << " -> " << outcome.Describe() << " (expected " << expected << ")" << std::endl;
     return CommandResult::Ok();
 }

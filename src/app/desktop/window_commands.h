@@ -16,7 +16,7 @@
 #include <functional>
 #include <iosfwd>
 
-#include "app/desktop/rewarded_video.h"
+#include "app/view/drawn_rewarded_video.h"
 #include "app/desktop/window.h"
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
@@ -40,7 +40,7 @@ struct IdleReport {
 struct WindowCommandTargets {
     Engine* engine = nullptr;
     const Window* window = nullptr;
-    DesktopRewardedVideo* ads = nullptr;
+    view::DrawnRewardedVideo* ads = nullptr;
     WindowInput* input = nullptr;
     Window* resizable = nullptr;  // the same window, for window-size
     std::function<void()> drawBetweenFrames;  // draws the game as it stands, no frame passing

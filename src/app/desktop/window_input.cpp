@@ -5,9 +5,9 @@
 
 #include <ostream>
 
-#include "app/desktop/input_routing.h"
-#include "app/desktop/tap_routing.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/view/input_routing.h"
+#include "app/view/tap_tracker.h"
+#include "app/view/ui_renderer.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/scene_query.h"
@@ -15,29 +15,29 @@
 
 namespace qr::desktop {
 
-TapContext WindowInput::Context() const { return TapContextOf(engine_, window_.Layout(), ads_); }
+view::TapContext WindowInput::Context() const { return view::TapContextOf(engine_, window_.Layout(), ads_); }
 
-TapOutcome WindowInput::Apply(const TapOutcome& outcome) { return CarryOut(outcome, engine_, ads_); }
+view::TapOutcome WindowInput::Apply(const view::TapOutcome& outcome) { return view::CarryOut(outcome, engine_, ads_); }
 
-void WindowInput::Report(const TapOutcome& outcome) {
+void WindowInput::Report(const view::TapOutcome& outcome) {
     if (report != nullptr) {
         *report << "pointer: " << outcome.Describe() << std::endl;
     }
 }
 
-TapOutcome WindowInput::PointerDown(Vec2 windowPoint) { return Apply(tracker_.PointerDown(Context(), windowPoint)); }
+view::TapOutcome WindowInput::PointerDown(Vec2 windowPoint) { return Apply(tracker_.PointerDown(Context(), windowPoint)); }
 
-TapOutcome WindowInput::PointerUp(Vec2 windowPoint) { return Apply(tracker_.PointerUp(Context(), windowPoint)); }
+view::TapOutcome WindowInput::PointerUp(Vec2 windowPoint) { return Apply(tracker_.PointerUp(Context(), windowPoint)); }
 
-TapOutcome WindowInput::KeyDown(SDL_Keycode key) {
+view::TapOutcome WindowInput::KeyDown(SDL_Keycode key) {
     if (key >= SDLK_1 && key <= SDLK_9) {
-        return Apply(tracker_.Key(Context(), TapKey::Digit, static_cast<int>(key - SDLK_1) + 1));
+        return Apply(tracker_.Key(Context(), view::TapKey::Digit, static_cast<int>(key - SDLK_1) + 1));
     }
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-        return Apply(tracker_.Key(Context(), TapKey::Digit, static_cast<int>(key - SDLK_KP_1) + 1));
+        return Apply(tracker_.Key(Context(), view::TapKey::Digit, static_cast<int>(key - SDLK_KP_1) + 1));
     }
     if (key == SDLK_ESCAPE) {
-        return Apply(tracker_.Key(Context(), TapKey::Escape));
+        return Apply(tracker_.Key(Context(), view::TapKey::Escape));
     }
     return {};
 }
@@ -49,13 +49,8 @@ void WindowInput::FocusChanged(bool focused) {
     focused_ = focused;
     if (!focused) {
         ++focusLosses_;
-        // A level that runs on while nobody looks costs the player: pause it as its Pause button
-        // would. Only a running level shows that button; the pause panel waits for the player.
         if (const Scene* s = engine_.currentScene()) {
-            Button* pause = FindPressableButton(*s, op::kPauseGame, arg::kTrue);
-            if (pause != nullptr && !BehindOpenPanel(*s, *pause) && !ads_.screen().showing) {
-                pause->Press();
-            }
+            view::PauseWhileNobodyLooks(*s, ads_.screen().showing);
         }
         // The press in progress will not see its release.
         held_ = false;
@@ -93,7 +88,7 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
         {
             // A notch away from the player shows what lies above.
             constexpr float kWheelStep = 48.0f;
-            ScrollAt(engine_, ads_, window_.Layout().ToReference(pointer_), -static_cast<float>(event.wheel.y) * kWheelStep);
+            view::ScrollAt(engine_, ads_, window_.Layout().ToReference(pointer_), -static_cast<float>(event.wheel.y) * kWheelStep);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -109,7 +104,7 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
         if (event.button.button == SDL_BUTTON_LEFT) {
             pointer_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
             held_ = false;
-            const TapOutcome outcome = PointerUp(pointer_);
+            const view::TapOutcome outcome = PointerUp(pointer_);
             ++pointerTaps_;
             Report(outcome);
         }

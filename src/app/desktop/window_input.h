@@ -19,8 +19,8 @@
 #include <functional>
 #include <iosfwd>
 
-#include "app/desktop/rewarded_video.h"
-#include "app/desktop/tap_tracker.h"
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/tap_tracker.h"
 #include "app/desktop/window.h"
 #include "engine/engine.h"
 #include "engine/types.h"
@@ -30,15 +30,15 @@ namespace qr::desktop {
 
 class WindowInput {
 public:
-    WindowInput(const Window& window, const Engine& engine, DesktopRewardedVideo& ads) : window_(window), engine_(engine), ads_(ads) {}
+    WindowInput(const Window& window, const Engine& engine, view::DrawnRewardedVideo& ads) : window_(window), engine_(engine), ads_(ads) {}
 
     // Sets `quit` when the window is closed.
     void HandleEvent(const SDL_Event& event, bool& quit);
 
     // A press and a release at a point of the window, through the tap tracker.
-    TapOutcome PointerDown(Vec2 windowPoint);
-    TapOutcome PointerUp(Vec2 windowPoint);
-    TapOutcome KeyDown(SDL_Keycode key);
+    view::TapOutcome PointerDown(Vec2 windowPoint);
+    view::TapOutcome PointerUp(Vec2 windowPoint);
+    view::TapOutcome KeyDown(SDL_Keycode key);
 
     // The window lost its focus (or was minimised, or hidden) or got it back.
     void FocusChanged(bool focused);
@@ -61,14 +61,14 @@ public:
     [[nodiscard]] int focusGains() const { return focusGains_; }
 
 private:
-    [[nodiscard]] TapContext Context() const;
-    TapOutcome Apply(const TapOutcome& outcome);
-    void Report(const TapOutcome& outcome);
+    [[nodiscard]] view::TapContext Context() const;
+    view::TapOutcome Apply(const view::TapOutcome& outcome);
+    void Report(const view::TapOutcome& outcome);
 
     const Window& window_;
     const Engine& engine_;
-    DesktopRewardedVideo& ads_;
-    TapTracker tracker_;
+    view::DrawnRewardedVideo& ads_;
+    view::TapTracker tracker_;
 
     // The pointer as the events tell it, in window points.
     Vec2 pointer_{-1.0e6f, -1.0e6f};

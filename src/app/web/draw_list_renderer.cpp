@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/desktop/gl_api.h"
-#include "app/desktop/gl_program.h"
+#include "app/view/gl_api.h"
+#include "app/view/gl_program.h"
 
 namespace qr::web {
 
@@ -54,7 +54,7 @@ DrawListRenderer::~DrawListRenderer() {
 }
 
 bool DrawListRenderer::Init(std::string& error) {
-    program_ = desktop::BuildProgram(kVertexShader, kFragmentShader, "draw-list ", error);
+    program_ = view::BuildProgram(kVertexShader, kFragmentShader, "draw-list ", error);
     if (program_ == 0) {
         return false;
     }

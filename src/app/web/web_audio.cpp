@@ -8,38 +8,38 @@ namespace qr::web {
 WebAudio::WebAudio() : mixer_(clips_) {}
 
 bool WebAudio::MakeClips() {
-    if (clipsMade_ == desktop::kClipCount) {
+    if (clipsMade_ == view::kClipCount) {
         return false;
     }
-    clips_[clipsMade_] = desktop::StoreClip(desktop::SynthesizeClip(static_cast<desktop::ClipId>(clipsMade_)));
+    clips_[clipsMade_] = view::StoreClip(view::SynthesizeClip(static_cast<view::ClipId>(clipsMade_)));
     ++clipsMade_;
     return true;
 }
 
-desktop::VoiceId WebAudio::Real(desktop::VoiceId voice) const {
+view::VoiceId WebAudio::Real(view::VoiceId voice) const {
     const auto it = startedAs_.find(voice);
     return it != startedAs_.end() ? it->second : voice;
 }
 
-desktop::VoiceId WebAudio::Start(desktop::ClipId clip, bool loop, float volume) {
+view::VoiceId WebAudio::Start(view::ClipId clip, bool loop, float volume) {
     if (started_) {
         return mixer_.Start(clip, loop, volume);
     }
     if (!loop) {
-        return desktop::kNoVoice;
+        return view::kNoVoice;
     }
-    const desktop::VoiceId id = nextNoted_--;
+    const view::VoiceId id = nextNoted_--;
     noted_[id] = Noted{clip, volume};
     return id;
 }
 
-void WebAudio::Stop(desktop::VoiceId voice) {
+void WebAudio::Stop(view::VoiceId voice) {
     if (noted_.erase(voice) == 0) {
         mixer_.Stop(Real(voice));
     }
 }
 
-void WebAudio::SetVolume(desktop::VoiceId voice, float volume) {
+void WebAudio::SetVolume(view::VoiceId voice, float volume) {
     if (const auto it = noted_.find(voice); it != noted_.end()) {
         it->second.volume = volume;
         return;
@@ -52,7 +52,7 @@ void WebAudio::StopAll() {
     mixer_.StopAll();
 }
 
-bool WebAudio::IsActive(desktop::VoiceId voice) const {
+bool WebAudio::IsActive(view::VoiceId voice) const {
     return noted_.count(voice) != 0 || mixer_.IsActive(Real(voice));
 }
 
@@ -71,7 +71,7 @@ const float* WebAudio::Render(std::size_t count, double sampleRate) {
         std::fill(out_.begin(), out_.end(), 0.0f);
         return out_.data();
     }
-    const double step = static_cast<double>(desktop::kSampleRate) / sampleRate;
+    const double step = static_cast<double>(view::kSampleRate) / sampleRate;
     if (source_.empty()) {
         source_.push_back(0.0f);
     }

@@ -1,4 +1,4 @@
-// WebAudio: the game's mixer (src/app/desktop/sound_mixer.h, the same voices and clips as the
+// WebAudio: the game's mixer (src/app/view/sound_mixer.h, the same voices and clips as the
 // window's) played through the browser's Web Audio. web_glue.js makes the AudioContext on the
 // player's first touch, click or key (browsers keep it suspended until then) and pulls blocks of
 // samples from Render() in its audio callback, at the context's own sample rate: the clips are
@@ -19,20 +19,20 @@
 #include <map>
 #include <vector>
 
-#include "app/desktop/sound_clips.h"
-#include "app/desktop/sound_mixer.h"
+#include "app/view/sound_clips.h"
+#include "app/view/sound_mixer.h"
 
 namespace qr::web {
 
-class WebAudio : public desktop::VoiceControl {
+class WebAudio : public view::VoiceControl {
 public:
     WebAudio();
 
-    desktop::VoiceId Start(desktop::ClipId clip, bool loop, float volume) override;
-    void Stop(desktop::VoiceId voice) override;
-    void SetVolume(desktop::VoiceId voice, float volume) override;
+    view::VoiceId Start(view::ClipId clip, bool loop, float volume) override;
+    void Stop(view::VoiceId voice) override;
+    void SetVolume(view::VoiceId voice, float volume) override;
     void StopAll() override;
-    [[nodiscard]] bool IsActive(desktop::VoiceId voice) const override;
+    [[nodiscard]] bool IsActive(view::VoiceId voice) const override;
 
     // Fills `count` mono samples at `sampleRate` and returns them (valid until the next call).
     const float* Render(std::size_t count, double sampleRate);
@@ -43,20 +43,20 @@ public:
 
 private:
     struct Noted {
-        desktop::ClipId clip = desktop::ClipId::Click;
+        view::ClipId clip = view::ClipId::Click;
         float volume = 1.0f;
     };
     // A voice id handed out before the sound started: the mixer's own once it has.
-    [[nodiscard]] desktop::VoiceId Real(desktop::VoiceId voice) const;
+    [[nodiscard]] view::VoiceId Real(view::VoiceId voice) const;
 
-    desktop::ClipBank clips_;
+    view::ClipBank clips_;
     std::size_t clipsMade_ = 0;
-    desktop::Mixer mixer_;
+    view::Mixer mixer_;
     bool started_ = false;
     // Ids of noted voices count down from the top, far from the mixer's, which count up from 1.
-    desktop::VoiceId nextNoted_ = ~desktop::VoiceId{0};
-    std::map<desktop::VoiceId, Noted> noted_;
-    std::map<desktop::VoiceId, desktop::VoiceId> startedAs_;
+    view::VoiceId nextNoted_ = ~view::VoiceId{0};
+    std::map<view::VoiceId, Noted> noted_;
+    std::map<view::VoiceId, view::VoiceId> startedAs_;
     std::vector<float> source_;  // mixed at kSampleRate; source_[0] is the sample before phase_
     double phase_ = 0.0;         // position in source_ of the next output sample
     std::vector<float> out_;

@@ -1,9 +1,9 @@
 // The game running in the page: owns the web platform services, the engine with the game's
 // scenes and the save system, the page's input (web_input.h), the sound, the WebGL2 context's
 // renderers (room, UI, draw lists) and the canvas's size, and runs one frame at a time: the
-// queued pointer events, one engine frame of the real time passed (at most 0.1 s), the sound
-// following the audio sources, a changed save file flushed to the browser's storage, the room
-// and the UI drawn. It also answers what the browser tests ask (where a button is drawn, an
+// queued pointer events, one engine frame of the real time passed (at most kLongestFrame), the
+// sound following the audio sources, the save folder flushed to the browser's storage when the
+// game changed its save file (the session tells), the room and the UI drawn. It also answers what the browser tests ask (where a button is drawn, an
 // object's state, the frame-work figures).
 //
 // Who calls it: main() (web_host.cpp) makes the one WebGame and starts it; the browser's
@@ -11,25 +11,22 @@
 // tab being hidden, resizes, a lost or restored context, input and the tests' questions.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/desktop/rewarded_video.h"
-#include "app/desktop/room_renderer.h"
-#include "app/desktop/screen_layout.h"
-#include "app/desktop/sound_mixer.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/game_session.h"
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/room_renderer.h"
+#include "app/view/screen_layout.h"
+#include "app/view/sound_mixer.h"
+#include "app/view/ui_renderer.h"
 #include "app/web/draw_list_renderer.h"
 #include "app/web/web_audio.h"
 #include "app/web/web_input.h"
 #include "app/web/web_platform.h"
 #include "engine/engine.h"
-#include "scenes/game.h"
-#include "state/save_system.h"
 
 namespace qr::web {
 
@@ -56,7 +53,6 @@ public:
     WebInput& input() { return input_; }
 
 private:
-    Platform MakePlatform();
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
     bool MakeRenderers(std::string& error);
     void UpdateCanvasSize();
@@ -66,16 +62,15 @@ private:
     ConsoleLog log_;
     BrowserNetwork network_;
     TabUrlOpener urls_;
-    desktop::DesktopRewardedVideo ads_;
+    view::DrawnRewardedVideo ads_;
     WebAudio audio_;
-    desktop::SoundTracker sound_;
-    SaveSystem record_;
-    GameContext context_;
+    view::SoundTracker sound_;
+    GameSession session_;
     Engine engine_;
 
-    desktop::UiRenderer ui_;
+    view::UiRenderer ui_;
     // Made again when the browser gives back a lost context (ContextRestored()).
-    std::unique_ptr<desktop::RoomRenderer> room_;
+    std::unique_ptr<view::RoomRenderer> room_;
     std::unique_ptr<DrawListRenderer> drawLists_;
     bool contextLost_ = false;
 
@@ -86,19 +81,12 @@ private:
     int pixelHeight_ = 0;
     double pixelRatio_ = 0.0;
     bool resized_ = true;
-    desktop::ScreenLayout layout_;
+    view::ScreenLayout layout_;
 
     WebInput input_{engine_, ads_, layout_};
 
-    std::string savePath_;
-    struct FileStamp {
-        bool exists = false;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long mtimeNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp saved_;
+    // The game changed its save file since the folder last went to the browser's storage.
+    bool saveChanged_ = false;
 
     double lastFrameMs_ = -1.0;
     bool firstFrameDone_ = false;

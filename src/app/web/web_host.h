@@ -1,7 +1,7 @@
 // The web host: the game in a browser tab. main() (web_host.cpp) makes a WebGL2 context on the
-// page's canvas, Dear ImGui with the game's fonts, the room renderer and UI drawing of the desktop
-// window (compiled for WebGL2) and the draw-list renderer, the web platform services and the
-// engine with the game's scenes, then hands a frame function to the browser's animation frames
+// page's canvas, Dear ImGui with the game's fonts, the room renderer and UI drawing it shares
+// with the window (src/app/view, compiled for WebGL2) and the draw-list renderer, the web
+// platform services and the engine with the game's scenes, then hands a frame function to the browser's animation frames
 // (emscripten_set_main_loop) and returns; the page keeps running it.
 //
 // Where each part lives: web_host.cpp is the page glue (the JS it calls, the html5 event
@@ -14,7 +14,7 @@
 // the sound follows the audio sources -> a changed save file is flushed to the browser's storage
 // -> the room and the UI are drawn.
 //
-// Input follows the window's rules (src/app/desktop/input_routing.h): a tap is a press and a
+// Input follows the window's rules (src/app/view/input_routing.h): a tap is a press and a
 // release on the same button, panels shield what lies beneath them, sliders and the colour picker
 // are Dear ImGui's. Escape, and the browser's back gesture, are the Escape key.
 //

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <string>
 
-#include "app/desktop/tap_routing.h"
+#include "app/view/tap_tracker.h"
 
 namespace qr::web {
 
@@ -30,9 +30,9 @@ void WebInput::TouchEnd(int id, Vec2 at) {
     }
 }
 
-desktop::TapContext WebInput::TapContextNow() const { return desktop::TapContextOf(engine_, layout_, ads_); }
+view::TapContext WebInput::TapContextNow() const { return view::TapContextOf(engine_, layout_, ads_); }
 
-desktop::TapOutcome WebInput::Apply(const desktop::TapOutcome& outcome) { return desktop::CarryOut(outcome, engine_, ads_); }
+view::TapOutcome WebInput::Apply(const view::TapOutcome& outcome) { return view::CarryOut(outcome, engine_, ads_); }
 
 // Dear ImGui (1.86) reads the pointer once a frame: a touch that goes down and up between two
 // frames would never reach a slider. So the queue is applied up to and including one change of
@@ -68,15 +68,15 @@ void WebInput::ApplyPointerEvents() {
 
 void WebInput::KeyDown(const std::string& k) {
     if (k.size() == 1 && k[0] >= '1' && k[0] <= '9') {
-        Apply(tracker_.Key(TapContextNow(), desktop::TapKey::Digit, k[0] - '0'));
+        Apply(tracker_.Key(TapContextNow(), view::TapKey::Digit, k[0] - '0'));
     } else if (k == "Escape") {
-        Apply(tracker_.Key(TapContextNow(), desktop::TapKey::Escape));
+        Apply(tracker_.Key(TapContextNow(), view::TapKey::Escape));
     }
 }
 
 bool WebInput::Escape() {
-    const desktop::TapOutcome outcome = Apply(tracker_.Key(TapContextNow(), desktop::TapKey::Escape));
-    return outcome.kind == desktop::TapOutcome::Kind::Pressed || outcome.kind == desktop::TapOutcome::Kind::CloseVideo;
+    const view::TapOutcome outcome = Apply(tracker_.Key(TapContextNow(), view::TapKey::Escape));
+    return outcome.kind == view::TapOutcome::Kind::Pressed || outcome.kind == view::TapOutcome::Kind::CloseVideo;
 }
 
 }  // namespace qr::web

@@ -13,9 +13,9 @@
 #include <deque>
 #include <string>
 
-#include "app/desktop/rewarded_video.h"
-#include "app/desktop/screen_layout.h"
-#include "app/desktop/tap_tracker.h"
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/screen_layout.h"
+#include "app/view/tap_tracker.h"
 #include "engine/engine.h"
 #include "engine/types.h"
 
@@ -30,7 +30,7 @@ struct PointerEvent {
 class WebInput {
 public:
     // All three outlive this; the layout is the canvas's as the game last measured it.
-    WebInput(Engine& engine, desktop::DesktopRewardedVideo& ads, const desktop::ScreenLayout& layout)
+    WebInput(Engine& engine, view::DrawnRewardedVideo& ads, const view::ScreenLayout& layout)
         : engine_(engine), ads_(ads), layout_(layout) {}
 
     void QueueMouse(PointerEvent::Kind kind, Vec2 at) { pointer_.push_back(PointerEvent{kind, at, false}); }
@@ -54,17 +54,17 @@ public:
     }
 
 private:
-    [[nodiscard]] desktop::TapContext TapContextNow() const;
-    desktop::TapOutcome Apply(const desktop::TapOutcome& outcome);
+    [[nodiscard]] view::TapContext TapContextNow() const;
+    view::TapOutcome Apply(const view::TapOutcome& outcome);
 
     Engine& engine_;
-    desktop::DesktopRewardedVideo& ads_;
-    const desktop::ScreenLayout& layout_;
+    view::DrawnRewardedVideo& ads_;
+    const view::ScreenLayout& layout_;
 
     std::deque<PointerEvent> pointer_;
     int touchId_ = -1;          // the touch being followed; -1 for none
     bool pointerGone_ = false;  // a touch ended: nothing hovers any more
-    desktop::TapTracker tracker_;
+    view::TapTracker tracker_;
     bool held_ = false;
 };
 

@@ -1,0 +1,73 @@
+// Where the player's input goes: a tap reaches the topmost shown control under it, a number key
+// taps a room object, Escape pauses or resumes a level and closes the menu's open panel. Every
+// route ends in Button::Press(), the call a script's `press` makes, so the window and the
+// scripts cannot disagree about what a press does.
+//
+// An open panel (panels::kModal: the rules, the shop, the settings, the questions and notices,
+// the level's pause and end panels) keeps every control drawn beneath it from taps and keys,
+// anywhere on the screen, not only where the panel lies.
+//
+// The tap tracker (tap_tracker.h), which the window's input handling and its `tap` script command
+// feed, calls these between frames, with the current scene. Nothing here knows SDL: a host that
+// is not the SDL window (the web page) calls them the same way.
+#pragma once
+
+#include <array>
+
+#include "engine/scene.h"
+#include "engine/types.h"
+#include "engine/ui.h"
+#include "game/names.h"
+#include "game/room_objects.h"
+
+namespace qr::view {
+
+// The menu's close operations, which Escape tries (the topmost pressable one is pressed).
+inline constexpr std::array<const char*, 6> kMenuCloseOperations{
+    op::kCloseShop, op::kCloseSettings, op::kExitRulesPan, op::kCloseInternetTab, op::kRateLater, op::kCancelReset,
+};
+
+// Whether a shown object at that point takes the tap, by its drawing: a round button by its
+// circle, everything else by its rectangle.
+[[nodiscard]] bool HitsObject(const GameObject& object, Vec2 point);
+
+// Whether `object` is one of the open-panel kind (panels::kModal) and shown.
+[[nodiscard]] bool IsOpenPanel(const GameObject& object);
+
+// What a tap at a point reaches: a button, one of Dear ImGui's controls (a slider, the colour
+// picker: a tap there is theirs and no button's), or nothing.
+struct PointTarget {
+    Button* button = nullptr;
+    bool imguiControl = false;
+};
+
+// Walks the scene from the top (last drawn) down: the first shown object under the point that is
+// a slider or picker, a button, lies on a button, or shows an opaque image decides. A button that
+// is not pressable swallows the tap (it looks disabled); a panel's background stops a tap from
+// reaching the room's buttons beneath it; an open panel stops it everywhere beneath it.
+[[nodiscard]] PointTarget TargetUnderPoint(const Scene& scene, Vec2 point);
+
+// The button a tap at `point` (reference screen) reaches, or null.
+[[nodiscard]] Button* ButtonUnderPoint(const Scene& scene, Vec2 point);
+
+// Whether a tap at `point` is Dear ImGui's (a shown slider or colour picker is on top there).
+[[nodiscard]] bool OnImGuiControl(const Scene& scene, Vec2 point);
+
+// Whether an open panel is drawn above `button` (then neither a tap nor a key reaches it).
+[[nodiscard]] bool BehindOpenPanel(const Scene& scene, const Button& button);
+
+// Keys 1..9: the response button of room object `index` (0..8) if it can be pressed, else its
+// decoy; neither behind an open panel (the pause panel). Returns whether a button was pressed.
+bool PressRoomObject(const Scene& scene, int index);
+
+// Escape: in a level resume if paused, else pause; in the menu close the topmost open panel.
+// Returns whether a button was pressed.
+bool PressEscape(const Scene& scene);
+
+// Nobody looks any more (the window lost its focus, the tab was hidden): a level that runs on
+// would cost the player, so it pauses as its Pause button would. Only a running level has that
+// button pressable, and it counts only when no open panel lies over it and no video covers the
+// game; a paused level, the menu and the end panel stay as they are. Whether it paused.
+bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing);
+
+}  // namespace qr::view

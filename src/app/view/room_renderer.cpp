@@ -1,0 +1,208 @@
+// The RoomRenderer's set-up and draw: the first program and the meshes; then each prepared
+// frame drawn into the window, from the still room's cache with the moving and see-through
+// parts over it, or every part live. The meshes are in room_meshes.cpp, the programs in
+// room_shaders.cpp, the cache's framebuffer in room_cache.cpp, the frame's preparation in
+// room_frame.cpp.
+#include "app/view/room_renderer.h"
+
+#include "app/view/gl_api.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/view/mat4.h"
+#include "app/view/room_meshes.h"
+
+namespace qr::view {
+
+using namespace room_meshes;
+
+RoomRenderer::~RoomRenderer() {
+    ReleaseCache();
+    for (Mesh& m : meshes_) {
+        if (m.vao != 0) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+        }
+    }
+    for (const Program& p : programs_) {
+        if (p.id != 0) {
+            glDeleteProgram(p.id);
+        }
+    }
+    for (const CopyProgram* p : {&copyColour_, &copyDepth_}) {
+        if (p->id != 0) {
+            glDeleteProgram(p->id);
+        }
+    }
+    if (copyVao_ != 0) {
+        glDeleteVertexArrays(1, &copyVao_);
+    }
+}
+
+bool RoomRenderer::Init(std::string& error) {
+    // QR_ROOM_CACHE=off draws every part live each frame: the window test compares the two.
+    if (const char* cache = std::getenv("QR_ROOM_CACHE"); cache != nullptr && std::string_view(cache) == "off") {
+        cacheWorks_ = false;
+    }
+#if defined(__EMSCRIPTEN__)
+    // A blit may not write depth into the canvas's own buffer: the page draws the whole room
+    // every frame it draws at all.
+    cacheWorks_ = false;
+#endif
+    // The program without lights proves the shaders compile here; the others follow the rooms.
+    if (ProgramFor(0) == nullptr) {
+        error = error_;
+        return false;
+    }
+    const Geometry shapes[3] = {MakeBox(), MakeCylinder(), MakeSphere()};
+    for (int i = 0; i < 3; ++i) {
+        Upload(meshes_[i], shapes[i].vertices, shapes[i].indices);
+    }
+    return true;
+}
+
+void RoomRenderer::DrawItems(const Program& program, const std::vector<Item>& items) {
+    for (const Item& item : items) {
+        const Mesh& mesh = meshes_[static_cast<int>(item.shape)];
+        const std::array<float, 9> normal = NormalMatrix(item.pose.model);
+        glUniformMatrix4fv(program.uModel, 1, GL_FALSE, item.pose.model.data());
+        glUniformMatrix3fv(program.uNormalMatrix, 1, GL_FALSE, normal.data());
+        glUniform4f(program.uColor, item.pose.color.r, item.pose.color.g, item.pose.color.b, item.pose.color.a);
+        glUniform1f(program.uUnlit, item.pose.unlit ? 1.0f : 0.0f);
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
+                        std::uint64_t sceneGeneration) {
+    Prepare(scene, layout, gameTime, gameDt, sceneGeneration);
+    DrawPrepared();
+}
+
+void RoomRenderer::DrawPrepared() {
+    Frame& f = frame_;
+    drawnPicture_.swap(f.picture);
+    drawnOnce_ = true;
+    const PixelRect vp = f.viewport;
+    const int drawableWidth = f.drawableWidth;
+    const int drawableHeight = f.drawableHeight;
+    // The window's background: dark bars, and the reference screen's own grey behind the room.
+    const auto clearBackground = [&] {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        glClearColor(0.04f, 0.04f, 0.05f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+        glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const Program* program = f.program;
+    if (!f.hasCamera || program == nullptr) {
+        if (f.hasCamera) {
+            static bool told = false;
+            if (!told) {
+                told = true;
+                std::fprintf(stderr, "quietroom: cannot draw the room: %s\n", error_.c_str());
+            }
+        }
+        clearBackground();
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+
+    // What the cached parts show is redrawn into the cache once it has held for a frame; the
+    // frame it changes in (the first of all among them, which spares the window's first frame
+    // the framebuffers and their copies) and a run of changes (the camera easing) are drawn live.
+    const bool heldStill = !lastKey_.empty() && f.key == lastKey_;
+    lastKey_ = f.key;
+    const bool changed = !cache_.valid || f.key != cache_.key;
+    bool useCache = cacheWorks_ && (!changed || heldStill);
+    if (useCache && !MakeCopyPrograms()) {
+        cacheWorks_ = false;
+        useCache = false;
+    }
+
+    const auto beginRoom = [&] {
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+        glUseProgram(program->id);
+        glUniformMatrix4fv(program->uViewProjection, 1, GL_FALSE, f.viewProjection.data());
+        glUniform3f(program->uAmbient, 0.27f, 0.27f, 0.30f);
+        const Vec3 sun = Normalize(Vec3{-0.35f, -0.8f, -0.45f});
+        glUniform3f(program->uSunDirection, sun.x, sun.y, sun.z);
+        glUniform3f(program->uSunColor, 0.24f, 0.23f, 0.22f);
+        if (f.lightCount > 0) {
+            glUniform3fv(program->uLightPosition, f.lightCount, f.positions.data());
+            glUniform3fv(program->uLightColor, f.lightCount, f.colours.data());
+            glUniform1fv(program->uLightRange, f.lightCount, f.ranges.data());
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+    };
+
+    const auto drawLive = [&] {
+        DrawItems(*program, f.moving);
+        if (!f.seeThrough.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawItems(*program, f.seeThrough);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    };
+
+    bool drawnFromCache = false;
+    if (useCache && (!changed || EnsureCacheTarget(drawableWidth, drawableHeight))) {
+        if (changed) {
+            glBindFramebuffer(GL_FRAMEBUFFER, cache_.still.fbo);
+            clearBackground();
+            beginRoom();
+            DrawItems(*program, f.still);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            cache_.key = f.key;
+            cache_.valid = true;
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        // The still room's colour over the whole window; its depth only where a live part can
+        // land, so those hide behind the still ones as they would. Depth elsewhere is never read.
+        DrawCache(f.liveRects);
+        if (glGetError() == GL_NO_ERROR) {
+            drawnFromCache = true;
+            beginRoom();
+            drawLive();
+        } else {
+            // GL refused the cache's textures or their copy: this driver gets every part live.
+            cacheWorks_ = false;
+            ReleaseCache();
+        }
+    }
+    if (!drawnFromCache) {
+        clearBackground();
+        beginRoom();
+        DrawItems(*program, f.still);
+        drawLive();
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace qr::view

@@ -1,0 +1,35 @@
+#include "app/view/screen_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qr::view {
+
+PixelRect ScreenLayout::Viewport() const {
+    const float left = offsetX * pixelsPerPointX;
+    const float width = kScreenWidth * scale * pixelsPerPointX;
+    const float height = kScreenHeight * scale * pixelsPerPointY;
+    const float drawableHeight = windowHeight * pixelsPerPointY;
+    const float bottom = drawableHeight - (offsetY * pixelsPerPointY + height);
+    return PixelRect{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(bottom)),
+                     static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+}
+
+ScreenLayout ComputeLayout(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+    ScreenLayout layout;
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        return layout;
+    }
+    layout.windowWidth = static_cast<float>(windowWidth);
+    layout.windowHeight = static_cast<float>(windowHeight);
+    if (drawableWidth > 0 && drawableHeight > 0) {
+        layout.pixelsPerPointX = static_cast<float>(drawableWidth) / layout.windowWidth;
+        layout.pixelsPerPointY = static_cast<float>(drawableHeight) / layout.windowHeight;
+    }
+    layout.scale = std::min(layout.windowWidth / kScreenWidth, layout.windowHeight / kScreenHeight);
+    layout.offsetX = (layout.windowWidth - kScreenWidth * layout.scale) * 0.5f;
+    layout.offsetY = (layout.windowHeight - kScreenHeight * layout.scale) * 0.5f;
+    return layout;
+}
+
+}  // namespace qr::view

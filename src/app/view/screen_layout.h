@@ -1,0 +1,54 @@
+// ScreenLayout: where the 540x960 reference screen sits in the window. The game is portrait; a
+// window of any other shape shows it as large as fits, centred, with bars beside or above it.
+// Window coordinates are SDL's (points: mouse events and Dear ImGui use them); the drawable is
+// the GL framebuffer in pixels, larger than the window on a high-DPI screen.
+//
+// The host's loop computes one every frame from the window (or canvas) and drawable sizes; the room
+// renderer takes its GL viewport from it, the UI drawing and the tap routing their mapping.
+#pragma once
+
+#include "engine/types.h"
+
+namespace qr::view {
+
+struct PixelRect {
+    int x = 0;  // from the left
+    int y = 0;  // from the bottom, as glViewport takes it
+    int width = 0;
+    int height = 0;
+};
+
+struct ScreenLayout {
+    float windowWidth = kScreenWidth;   // points
+    float windowHeight = kScreenHeight;
+    float scale = 1.0f;     // points per reference unit
+    float offsetX = 0.0f;   // points from the window's left to the reference screen's
+    float offsetY = 0.0f;   // points from the window's top to the reference screen's
+    float pixelsPerPointX = 1.0f;
+    float pixelsPerPointY = 1.0f;
+
+    // Reference screen -> window points.
+    [[nodiscard]] Vec2 ToWindow(Vec2 reference) const {
+        return {offsetX + reference.x * scale, offsetY + reference.y * scale};
+    }
+    // Window points -> reference screen (outside 0..540 x 0..960 over the bars).
+    [[nodiscard]] Vec2 ToReference(Vec2 window) const {
+        return {(window.x - offsetX) / scale, (window.y - offsetY) / scale};
+    }
+    // Reference screen -> drawable pixels, origin top left (as a screenshot is read).
+    [[nodiscard]] Vec2 ToPixels(Vec2 reference) const {
+        const Vec2 w = ToWindow(reference);
+        return {w.x * pixelsPerPointX, w.y * pixelsPerPointY};
+    }
+    [[nodiscard]] bool InsideScreen(Vec2 reference) const {
+        return reference.x >= 0.0f && reference.x <= kScreenWidth && reference.y >= 0.0f && reference.y <= kScreenHeight;
+    }
+    // The reference screen as a GL viewport of the drawable.
+    [[nodiscard]] PixelRect Viewport() const;
+};
+
+// The layout for a window of that size in points whose drawable has that size in pixels.
+// Degenerate sizes (a minimised window) give a layout of scale 1 at the origin.
+[[nodiscard]] ScreenLayout ComputeLayout(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+
+}  // namespace qr::view

@@ -1,0 +1,130 @@
+// TapTracker: turns a pointer's presses and releases and a few keys into presses of the game's
+// buttons, the way a phone does:
+//   - a tap is a press and a release on the same button, in the same scene; sliding off the
+//     button before letting go cancels it, and so does a scene change in between;
+//   - a press on the letterbox bars beside the game, or on a slider or the colour picker (Dear
+//     ImGui runs those), is no button's;
+//   - while the rewarded video covers the game only its close button takes a tap (and Escape);
+//   - a double tap lands once: for kDoubleTapSeconds after a tap, a tap that starts where the
+//     tapped button was and would reach another control (the answered response button hides at
+//     once and shows its decoy, a closed panel shows what lay beneath it) is dropped, and so is a
+//     tap on the decoy of a room object just answered;
+//   - a press where something scrolls (TapContext::scrollsAt) that moves further than
+//     kDragDistance becomes a drag: no tap, and every move after that scrolls by what it moved;
+//   - keys 1..9 tap the room objects, Escape pauses, resumes or closes the open menu panel
+//     (input_routing.h).
+// Every press ends in Button::Press(), the call a script's `press` makes.
+//
+// It knows no SDL and reads no clock: a host hands it plain events with the time they happened
+// (seconds, on one clock), the window layout and the video's state. Who calls it: the desktop
+// window's input handling (window_input.cpp) for SDL's events, the window's `tap` script command,
+// and any host that is not SDL (the web page) the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/view/drawn_rewarded_video.h"
+#include "app/view/screen_layout.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/types.h"
+#include "engine/ui.h"
+
+namespace qr::view {
+
+// A quick second tap within this long of the first one is part of a double tap.
+inline constexpr double kDoubleTapSeconds = 0.3;
+// A press that moves further than this (reference points) over something that scrolls drags it.
+inline constexpr float kDragDistance = 12.0f;
+
+// What the tracker needs to know of the host at an event.
+struct TapContext {
+    const Scene* scene = nullptr;      // the current scene, or null before the first
+    std::uint64_t sceneGeneration = 0;  // grows with every scene start
+    ScreenLayout layout;               // where the game lies in the window
+    bool videoShowing = false;         // the rewarded video covers the window
+    bool videoClosable = false;        // ... and shows its close button
+    bool (*hitsVideoClose)(Vec2 reference) = nullptr;  // whether a point is on that button
+    double now = 0.0;                  // when the event happened, seconds
+    // Whether a drag starting at that point scrolls something (a scrolling panel); null: nothing
+    // scrolls, and a press only ever taps.
+    bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;
+};
+
+// What one event did.
+struct TapOutcome {
+    enum class Kind {
+        None,        // nothing was tapped (a press, a move, a cancelled tap, an empty place)
+        Pressed,     // `button` was pressed
+        Refused,     // the tap reached `button`, which did not take the press
+        CloseVideo,  // the video's close button was tapped: the host closes the video
+        Dropped,     // the second half of a double tap, dropped; `button` is what it would reach
+        Scroll,      // a drag moved: scroll what lies at `at` by `scroll`
+    };
+    Kind kind = Kind::None;
+    Button* button = nullptr;
+    Vec2 at{};            // Scroll: where the drag began, reference screen
+    float scroll = 0.0f;  // Scroll: reference points; positive reveals what lies further down
+
+    // One line for a diagnostic ("reached Shop", "dropped a double tap on fakeButClick 6").
+    [[nodiscard]] std::string Describe() const;
+};
+
+// The keys the game answers to.
+enum class TapKey { Digit, Escape, Other };
+
+class TapTracker {
+public:
+    // `windowPoint` in window points.
+    TapOutcome PointerDown(const TapContext& context, Vec2 windowPoint);
+    TapOutcome PointerUp(const TapContext& context, Vec2 windowPoint);
+    // The pointer moved (pressed or not).
+    TapOutcome PointerMove(const TapContext& context, Vec2 windowPoint);
+    // `digit` 1..9 for TapKey::Digit.
+    TapOutcome Key(const TapContext& context, TapKey key, int digit = 0);
+
+    // A new scene has started: the press in progress is void, and so is the last tap.
+    void SceneStarted();
+
+private:
+    TapOutcome Tapped(const TapContext& context, Button& button, Vec2 reference);
+    [[nodiscard]] bool DoubleTapOf(const TapContext& context, const Button* reached, Vec2 reference) const;
+
+    // The press in progress.
+    Button* downButton_ = nullptr;
+    std::uint64_t downGeneration_ = 0;
+    bool downOnVideoClose_ = false;
+    bool downDropped_ = false;  // it began as the second half of a double tap
+    bool downMayDrag_ = false;  // it began where a drag scrolls
+    bool dragging_ = false;     // ... and has moved far enough to be a drag
+    Vec2 downAt_{};             // reference screen
+    float dragY_ = 0.0f;        // where the drag was at its last move
+
+    // The last tap that pressed a button.
+    bool lastValid_ = false;
+    double lastAt_ = 0.0;
+    std::uint64_t lastGeneration_ = 0;
+    Button* lastButton_ = nullptr;
+    Rect lastRect_;          // where the tapped button was, reference screen
+    int lastResponse_ = -1;  // the room object whose response it was, or -1
+};
+
+// What a host hands the tracker at each pointer or key event, and what it does with the answer
+// that the tracker leaves to it (closing the video, scrolling what a drag or the wheel moved).
+// Both hosts go through these, so the window and the page cannot differ in how a tap, a drag or
+// the video's close is carried out. Who calls them: the window's input (window_input.cpp) and the
+// page's (app/web/web_input.cpp), at every event they hand the tracker, and for the wheel.
+
+// The scene, the layout, the video's state and the engine's clock (in step with the game's frames,
+// whether they follow the wall clock or a script's fixed frames) as they are now.
+[[nodiscard]] TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads);
+
+// Closes the video for a tap on its close button, scrolls for a drag; returns `outcome`.
+const TapOutcome& CarryOut(const TapOutcome& outcome, const Engine& engine, DrawnRewardedVideo& ads);
+
+// Scrolls what lies at `reference` by `dy` reference points (positive reveals what lies further
+// down), unless the video covers the game. Whether anything scrolled.
+bool ScrollAt(const Engine& engine, const DrawnRewardedVideo& ads, Vec2 reference, float dy);
+
+}  // namespace qr::view

@@ -1,0 +1,110 @@
+// Open panels in the game's own scenes: every panel the routing treats as open-panel kind exists
+// in a scene, and while one shows, nothing drawn beneath it takes a tap or a key -- the shop's
+// button beside the first visit's rules panel, the level's buttons and keys under the pause panel.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/view/input_routing.h"
+#include "app/view/tap_tracker.h"
+#include "engine/game_object.h"
+#include "engine/scene_query.h"
+#include "game/names.h"
+#include "support/game_harness.h"
+
+namespace qr::view {
+namespace {
+
+Vec2 CentreOf(const Scene& scene, const char* operation, const char* argument = "") {
+    const Button* button = FindButton(scene, operation, argument);
+    EXPECT_NE(button, nullptr) << operation;
+    return button != nullptr ? button->gameObject().rect.center : Vec2{};
+}
+
+TEST(OpenPanels, EveryNamedPanelIsOneOfTheScenes) {
+    test::GameHarness h;
+    h.Launch();
+    h.Frames(1);
+    ASSERT_EQ(h.sceneName(), kMenuScene);
+    std::string missing;
+    for (const char* name : panels::kModal) {
+        bool found = h.scene().Find(name) != nullptr;
+        if (!found) {
+            h.engine.LoadScene(kMainScene);
+            h.Frames(1);
+            found = h.scene().Find(name) != nullptr;
+            h.engine.LoadScene(kMenuScene);
+            h.Frames(1);
+        }
+        if (!found) {
+            missing += std::string(" ") + name;
+        }
+    }
+    EXPECT_EQ(missing, "") << "named as open panels but in no scene";
+}
+
+TEST(OpenPanels, TheRulesOfTheFirstVisitKeepTheShopShut) {
+    test::GameHarness h;
+    h.Launch();
+    h.Frames(1);
+    ASSERT_TRUE(h.scene().Find("RulesPan")->activeInHierarchy());  // a first launch shows them
+    const Vec2 shop = CentreOf(h.scene(), op::kShop);
+    ASSERT_FALSE(h.scene().Find("RulesPan")->rect.Contains(shop));  // Shop lies beside the panel
+    EXPECT_EQ(ButtonUnderPoint(h.scene(), shop), nullptr);
+    EXPECT_EQ(ButtonUnderPoint(h.scene(), CentreOf(h.scene(), op::kExitRulesPan)),
+              FindButton(h.scene(), op::kExitRulesPan, ""));
+
+    h.Press(op::kExitRulesPan);
+    EXPECT_EQ(ButtonUnderPoint(h.scene(), shop), FindButton(h.scene(), op::kShop, ""));
+}
+
+TEST(OpenPanels, EachMenuPanelKeepsPlayFromATap) {
+    test::GameHarness h;
+    h.Launch();
+    h.Frames(1);
+    h.Press(op::kExitRulesPan);
+    const Vec2 play = CentreOf(h.scene(), op::kPlay);
+    Button* playButton = FindButton(h.scene(), op::kPlay, "");
+    ASSERT_EQ(ButtonUnderPoint(h.scene(), play), playButton);
+    for (const char* panel : {"RulesPan", "NoInternetTab", "ShopPan", "SettingsPan", "ResetConfirmPan", "RatePan"}) {
+        SCOPED_TRACE(panel);
+        GameObject* object = h.scene().Find(panel);
+        ASSERT_NE(object, nullptr);
+        object->SetActive(true);
+        EXPECT_NE(ButtonUnderPoint(h.scene(), play), playButton);  // the panel's own control, or nothing
+        EXPECT_EQ(ButtonUnderPoint(h.scene(), CentreOf(h.scene(), op::kSettings)), nullptr);
+        object->SetActive(false);
+    }
+}
+
+TEST(OpenPanels, ThePausePanelKeepsTheRoomFromTapsAndKeys) {
+    test::GameHarness h;
+    h.Launch();
+    h.Frames(1);
+    h.Press(op::kExitRulesPan);
+    h.Press(op::kPlay);
+    h.Frames(1);
+    ASSERT_EQ(h.sceneName(), kMainScene);
+    h.Seconds(3.2);  // the first disturbance is up
+    h.Press(op::kPauseGame, arg::kTrue);
+    TapTracker tracker;
+    TapContext context;
+    context.scene = &h.scene();
+    context.sceneGeneration = h.engine.sceneGeneration();
+    for (int digit = 1; digit <= 9; ++digit) {
+        EXPECT_EQ(tracker.Key(context, TapKey::Digit, digit).kind, TapOutcome::Kind::None) << digit;
+    }
+    for (const RoomObjectName& object : kRoomObjects) {
+        Button* decoy = FindButton(h.scene(), op::kDecoy, object.decoyArg);
+        ASSERT_NE(decoy, nullptr);
+        const Button* reached = ButtonUnderPoint(h.scene(), decoy->gameObject().rect.center);
+        // Nothing, or the pause panel's own button lying there.
+        EXPECT_TRUE(reached == nullptr || reached->binding.operation == op::kPauseGame ||
+                    reached->binding.operation == op::kFinishLevel)
+            << object.decoyArg << " reaches " << reached->binding.ToString();
+    }
+    EXPECT_TRUE(h.scene().Find("PausePan")->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace qr::view
