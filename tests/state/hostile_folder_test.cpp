@@ -227,15 +227,21 @@ const HostileCase kCases[] = {
      [](const Folder& f) {
          f.Store(PlayedRecord(), f.save());
          test::WriteText(f.save() + ".tmp.123.0123456789abcdef", "half a save");
-         ::mkfifo((f.save() + ".tmp.124.fifo").c_str(), 0644);
-         PlantLinkToVictim(f, f.save() + ".tmpx");
+         ::mkfifo((f.save() + ".tmp.124.00000000000000ff").c_str(), 0644);
+         PlantLinkToVictim(f, f.save() + ".tmp.125.fedcba9876543210");
+         // Names the game never makes are somebody else's, however close.
+         test::WriteText(f.save() + ".tmpx", "not the game's");
+         test::WriteText(f.save() + ".tmp.126.fifo", "not the game's");
+         test::WriteText(f.save() + ".tmp.127.0123456789ABCDEF", "not the game's");
          test::WriteText(f.data() + "notes.tmp", "not the game's");
      },
      nullptr,
      [](const Folder& f, const LaunchOutcome&) {
          ExpectVictimUntouched(f);
          ExpectTheSaveWasWritten(f);
-         EXPECT_EQ(NamesIn(f.data()), (std::vector<std::string>{"notes.tmp", "progress.sav"}));
+         EXPECT_EQ(NamesIn(f.data()), (std::vector<std::string>{"notes.tmp", "progress.sav", "progress.sav.tmp.126.fifo",
+                                                                "progress.sav.tmp.127.0123456789ABCDEF",
+                                                                "progress.sav.tmpx"}));
      }},
     {"SaveIsALinkToASave",
      [](const Folder& f) {
