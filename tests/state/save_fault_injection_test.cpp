@@ -466,6 +466,27 @@ TEST_P(FailingStep, LogsOneLineAndKeepsThePreviousSave) {
 INSTANTIATE_TEST_SUITE_P(Steps, FailingStep, ::testing::ValuesIn(kStepFaults),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// ---- A file-size limit smaller than one save: the same as a full disk.
+
+TEST_F(SaveFaults, FileSizeLimitSmallerThanASaveIsASaveNotWritten) {
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (!fs::exists(prlimit)) {
+        GTEST_SKIP() << "no prlimit to set the limit with";
+    }
+    const Bytes before = StorePlayed();
+    ASSERT_GT(before.size(), 2048u);
+    const test::CommandResult run =
+        test::RunCommand({prlimit, "--fsize=2048", "--", QR_BINARY, "--headless", "--data-dir", data()}, trace());
+
+    EXPECT_EQ(run.status, 0) << "the game must go on (153 is a death by SIGXFSZ): " << run.err;
+    const std::vector<std::string> lines = SaveFileLines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.out;
+    EXPECT_EQ(lines[0].rfind("save file not written (cannot write ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("File too large"), std::string::npos) << lines[0];
+    EXPECT_TRUE(test::ReadAll(save()) == before) << "the save file holds " << Describe(test::ReadAll(save()), before);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
 // ---- Power cuts.
 
 TEST_F(SaveFaults, PowerCutAnywhereInALaunchSaveLeavesTheOldOrTheNewRecord) {
