@@ -108,14 +108,14 @@ enum class OptionGroup {
     Tool,   // the save tools, which run alone
 };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;
     OptionGroup group;
     std::size_t values;        // how many values follow the option
     std::string_view missing;  // the error when they do not ("" for "<option> needs a value")
 };
 
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr OptionRow kOptionTable[] = {
     {"--help", OptionGroup::Help, 0, ""},
     {"-h", OptionGroup::Help, 0, ""},
     {"--headless", OptionGroup::Game, 0, ""},
@@ -291,34 +291,34 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseState state;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto spec = std::find_if(std::begin(kOptionSpecs), std::end(kOptionSpecs),
-                                       [&arg](const OptionSpec& o) { return o.name == arg; });
-        if (spec == std::end(kOptionSpecs)) {
+        const auto row = std::find_if(std::begin(kOptionTable), std::end(kOptionTable),
+                                       [&arg](const OptionRow& o) { return o.name == arg; });
+        if (row == std::end(kOptionTable)) {
             return fail(arg.starts_with("-") && arg != "-" ? "unknown option " + arg
                                                            : "unexpected argument \"" + arg + "\"");
         }
-        if (spec->group == OptionGroup::Help) {
+        if (row->group == OptionGroup::Help) {
             result.options.mode = CliOptions::Mode::Help;
             result.ok = true;
             return result;
         }
         Values values;
-        if (!TakeValues(args, i, spec->values, values)) {
-            return fail(spec->missing.empty() ? arg + " needs a value" : std::string(spec->missing));
+        if (!TakeValues(args, i, row->values, values)) {
+            return fail(row->missing.empty() ? arg + " needs a value" : std::string(row->missing));
         }
         std::string error;
-        switch (spec->group) {
+        switch (row->group) {
             case OptionGroup::Game:
-                error = ParseGameOption(spec->name, values, state);
+                error = ParseGameOption(row->name, values, state);
                 break;
             case OptionGroup::Bench:
-                error = ParseBenchOption(spec->name, values, state);
+                error = ParseBenchOption(row->name, values, state);
                 break;
             case OptionGroup::Bot:
-                error = ParseBotOption(spec->name, values, state);
+                error = ParseBotOption(row->name, values, state);
                 break;
             case OptionGroup::Tool:
-                error = ParseToolOption(spec->name, values, state);
+                error = ParseToolOption(row->name, values, state);
                 break;
             case OptionGroup::Help:
                 break;
