@@ -260,7 +260,7 @@ bool DesktopGame::PrepareScript() {
     targets.out = &std::cout;
     targets.err = &std::cerr;
     AddWindowCommands(*runner_, targets);
-    return runner_->LoadFile(options_.script);
+    return runner_->LoadText(options_.scriptText);  // read by main() before the folder was locked
 }
 
 void DesktopGame::Launch() {
