@@ -36,6 +36,7 @@ inline constexpr const char* kResetProgress = "ResetProgress";
 inline constexpr const char* kRestartSavings = "RestartSavings";
 inline constexpr const char* kCancelReset = "CancelReset";
 inline constexpr const char* kCloseShop = "CloseShop";
+inline constexpr const char* kPaletteDone = "PaletteDone";  // the colour picker's Done
 inline constexpr const char* kFurniture = "Furniture";  // argument: furniture slot 0..5
 inline constexpr const char* kCloseSettings = "CloseSettings";
 inline constexpr const char* kRateIt = "RateIt";
