@@ -92,6 +92,9 @@ inline constexpr const char* kModal[] = {
     // The level.
     "PausePan", "LevelEndPanel", "YouGotx3Coins",
 };
+// Panels that come up slowly, so that what happens in the room as they show is seen first: the
+// end panel fades in over the boss getting up.
+inline constexpr const char* kSlowReveal[] = {"LevelEndPanel"};
 }  // namespace panels
 
 }  // namespace qr

@@ -111,6 +111,7 @@ void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
     ImGui::NewFrame();
     const view::DrawnRewardedVideo::Screen video = ads_.screen();
     if (const Scene* s = scene()) {
+        ui_.SetPressed(input_.held());
         ui_.Draw(*s, layout, video.showing);
     }
     ui_.DrawVideo(video, layout, engine_.time().realtimeSinceStartup);

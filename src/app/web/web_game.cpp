@@ -157,6 +157,7 @@ void WebGame::ContextRestored() {
     }
     contextLost_ = false;
     resized_ = true;
+    Shown();
     log_.Write("web: the drawing context is back");
 }
 
@@ -181,6 +182,7 @@ void WebGame::UpdateCanvasSize() {
 
 void WebGame::Hidden() {
     input_.LetGo();
+    ads_.SetSeen(false);  // the video waits for someone to watch it
     // Nobody sees the room any more: a running level waits on its pause panel. A paused one, the
     // menu and the end panel stay as they are.
     if (const Scene* s = scene()) {
@@ -193,6 +195,8 @@ void WebGame::Hidden() {
     // The tab may be closing: whatever is in the folder goes to the browser's storage now.
     page::SyncSaves();
 }
+
+void WebGame::Shown() { ads_.SetSeen(true); }
 
 // Every save writes a temporary file and renames it over the save file (save_file.h); the new
 // file is a new inode. A changed stamp means a save happened this frame: the folder goes to
@@ -227,6 +231,7 @@ void WebGame::Draw(float gameDt) {
     ImGui::NewFrame();
     const view::DrawnRewardedVideo::Screen video = ads_.screen();
     if (const Scene* s = scene()) {
+        ui_.SetPressed(input_.held());
         ui_.Draw(*s, layout_, video.showing);
     }
     ui_.DrawVideo(video, layout_, engine_.time().realtimeSinceStartup);
