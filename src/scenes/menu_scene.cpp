@@ -48,6 +48,8 @@ constexpr Color kOutlineColor{1.0f, 0.80f, 0.10f, 1.0f};
 constexpr Color kShopHeaderColor{0.96f, 0.94f, 0.90f, 1.0f};
 constexpr Color kSwatchEdgeColor{0.35f, 0.35f, 0.38f, 1.0f};
 constexpr Color kUseMarkColor{0.16f, 0.56f, 0.30f, 1.0f};
+// A shade darker than the shop, so the picker's sheet stands apart from the rows it lies over.
+constexpr Color kPickerColor{0.88f, 0.86f, 0.82f, 1.0f};
 
 // ---- Shop layout: every swatch a thumb's width (48 px and more at 540x960).
 constexpr Rect kShopViewport{{270.0f, 638.0f}, {540.0f, 644.0f}};  // under the header, to the bottom
@@ -322,7 +324,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     // the right, showing the colour being picked), the top bar and the header's close button stay
     // in sight and in reach. The wheel takes the top of the picker itself; the picked colour
     // shows in the strip beneath. Hidden until a slot 8 is chosen.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kShopHeaderColor,
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kPickerColor,
                                    ImageShape::Rect);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
@@ -333,11 +335,11 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     previewEdge.effectColor = kSwatchEdgeColor;
     previewEdge.width = 2.0f;
     GameObject& titleStrip =
-        MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {250.0f, 40.0f}}, kShopHeaderColor);
+        MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {250.0f, 40.0f}}, kPickerColor, ImageShape::Rect);
     shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {230.0f, 36.0f}},
                                     "Colour", 20.0f);
     GameObject& doneStrip =
-        MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 635.0f}, {250.0f, 64.0f}}, kShopHeaderColor);
+        MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 635.0f}, {250.0f, 64.0f}}, kPickerColor, ImageShape::Rect);
     MakeButton(scene, "PaletteDone", &doneStrip, Rect{{134.0f, 635.0f}, {140.0f, 52.0f}}, kPlayColor, "Done", 24.0f,
                op::kPaletteDone, "", [shop] { shop->PaletteDone(); });
     picker.SetActive(false);
