@@ -9,7 +9,7 @@
 // picker's PaletteDone() and CloseShop(); the colour picker calls ClickPalette() when the player
 // picks a colour; Menu and RateTheApp save through SaveToFile(), and Menu::Play() asks for
 // SavePickedColour() on the way out. The picker opens beside the row it edits, and the goods hold
-// still until it is gone, so it never ends up over rows it does not edit.
+// still until it is gone, so it never drifts off the row it names.
 //
 // A colour picked with the picker is saved as soon as the player is done with it: when the picker
 // is hidden (a colour press, Done), when the shop closes and when the menu is left for a level.
