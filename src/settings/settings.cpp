@@ -93,15 +93,29 @@ void Settings::Purple() { ChooseTheme(5); }
 void Settings::White() { ChooseTheme(6); }
 void Settings::Black() { ChooseTheme(7); }
 
+// A slider is heard while it moves: waiting for the close to hear it left the player setting a
+// volume by ear with nothing to hear.
 void Settings::OnEditSliderMusic() {
-    if (MusicValue != nullptr && MusicSlider != nullptr) {
+    if (MusicSlider == nullptr) {
+        return;
+    }
+    if (MusicValue != nullptr) {
         MusicValue->text = FormatVolume(MusicSlider->value());
+    }
+    if (MusicSource != nullptr) {
+        MusicSource->volume = MusicSlider->value();
     }
 }
 
 void Settings::OnEditSliderSound() {
-    if (SoundValue != nullptr && SoundSlider != nullptr) {
+    if (SoundSlider == nullptr) {
+        return;
+    }
+    if (SoundValue != nullptr) {
         SoundValue->text = FormatVolume(SoundSlider->value());
+    }
+    for (AudioSource* source : SoundSources) {
+        source->volume = SoundSlider->value();
     }
 }
 

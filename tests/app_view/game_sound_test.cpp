@@ -10,6 +10,7 @@
 #include "app/view/sound_mixer.h"
 #include "engine/scene_query.h"
 #include "level/main.h"
+#include "settings/settings.h"
 #include "support/game_harness.h"
 
 namespace qr::view {
@@ -150,6 +151,30 @@ TEST_F(GameSound, NothingPlaysUnderTheVideoAndTheSoundComesBackAfter) {
     std::cout << "RMS before the video " << before << ", after it " << after << std::endl;
     EXPECT_GT(before, 0.005);
     EXPECT_GT(after, before * 0.5);
+}
+
+// The settings' sliders are heard while they move, the panel still open: the mixer's output falls
+// with them, step by step, to silence. The record takes the values only when the panel closes.
+TEST_F(GameSound, SlidersDraggedOnTheOpenPanelChangeWhatIsHeard) {
+    Launch(1.0f, 1.0f);
+    h.Press(op::kSettings);
+    Settings& panel = *h.scene().FindComponent<Settings>();
+    std::vector<double> heard;
+    for (const float volume : {1.0f, 0.5f, 0.0f}) {
+        // What the renderer's slider does on a drag.
+        panel.MusicSlider->SetValue(volume);
+        panel.SoundSlider->SetValue(volume);
+        Frames(30);  // the gains ease to the new volumes
+        heard.push_back(Rms(Frames(120)));
+        std::cout << "menu with the sliders at " << volume << ": RMS " << heard.back() << std::endl;
+    }
+    ASSERT_TRUE(panel.SettingsPan->activeInHierarchy());
+    EXPECT_GT(heard[0], 0.005);
+    EXPECT_LT(heard[1], heard[0] * 0.75);
+    EXPECT_GT(heard[1], heard[0] * 0.25);
+    EXPECT_LT(heard[2], 1.0e-4);
+    EXPECT_FLOAT_EQ(h.record.music, 1.0f);
+    EXPECT_FLOAT_EQ(h.record.sound, 1.0f);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
     // A screenshot draws a second time between two frames; ImGui wants time to have passed.
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = std::max(io.DeltaTime, 1.0e-4f);
+    ui_.SetPressed(input_.held());
     ui_.BuildFrame(scene(), layout, ads_, engine_.time().realtimeSinceStartup);
 }
 

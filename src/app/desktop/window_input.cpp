@@ -116,14 +116,20 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
+            ads_.SetSeen(false);  // the video waits for someone to watch it
             FocusChanged(false);
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            FocusChanged(false);
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            ads_.SetSeen(true);
+            FocusChanged(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
             FocusChanged(true);
             break;
         case SDL_WINDOWEVENT_LEAVE:

@@ -117,6 +117,10 @@ bool PressEscape(const Scene& scene) {
     if (PressReached(scene, op::kPauseGame, arg::kFalse) || PressReached(scene, op::kPauseGame, arg::kTrue)) {
         return true;
     }
+    // The level's end: the thanks for watching first (it lies over the end panel), then the menu.
+    if (PressReached(scene, op::kCloseYouEarnedX3, "") || PressReached(scene, op::kGoToMenu, "")) {
+        return true;
+    }
     Button* topmost = nullptr;
     for (Button* button : scene.FindComponents<Button>()) {
         const bool closes = std::any_of(kMenuCloseOperations.begin(), kMenuCloseOperations.end(),
@@ -134,6 +138,11 @@ bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing) {
         return false;
     }
     return pause->Press();
+}
+
+bool PressMainButton(const Scene& scene) {
+    return std::any_of(kMainButtons.begin(), kMainButtons.end(),
+                       [&](const MainButton& main) { return PressReached(scene, main.operation, main.argument); });
 }
 
 }  // namespace qr::view

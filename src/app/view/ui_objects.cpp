@@ -21,6 +21,7 @@ using namespace ui_paint;
 namespace {
 
 constexpr float kOpaqueAlpha = 0.02f;
+constexpr float kPressedShade = 0.78f;
 
 // A label's lines: its own line breaks, and words wrapped to `width` (when positive).
 std::vector<std::string> WrapLines(ImFont* font, float size, const std::string& text, float width) {
@@ -153,7 +154,11 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
     const Image* image = object.GetComponent<Image>();
     if (hasArea) {
         if (button != nullptr && button->enabled) {
-            const Color fill = image != nullptr ? image->color : Color{0.85f, 0.85f, 0.88f, 1.0f};
+            Color fill = image != nullptr ? image->color : Color{0.85f, 0.85f, 0.88f, 1.0f};
+            if (button == pressed_) {
+                // Held down: darker, as a pressed key is, until the release.
+                fill = Color{fill.r * kPressedShade, fill.g * kPressedShade, fill.b * kPressedShade, fill.a};
+            }
             switch (button->style) {
             case ButtonStyle::Normal:
                 dl->AddRectFilled(b.min, b.max, paint.Of(Dimmed(fill, dim)), Rounding(b));

@@ -6,7 +6,9 @@
 // colour picker (a change calls ColorPicker::Pick), the countdown rings (ImageShape::Ring, an arc
 // from twelve o'clock clockwise whose length is the image's fillAmount) and the contents of scroll
 // views, clipped to their viewports. A panel (an object with a background and content, not a
-// button) fades in and out over 0.15 s of real time when it is shown or hidden. A scene change
+// button) fades in and out over 0.15 s of real time when it is shown or hidden (the end panel
+// comes up slower, so the boss is seen getting up first); the button held down is drawn darker
+// (SetPressed). A scene change
 // cross-fades over 0.3 s: the last frame's UI of the old scene (kept as ImGui drawing data) fades
 // out over the new scene's, which fades in; both scenes show the same room beneath, so the room
 // itself stays. The very first scene comes up out of the dark. It also draws the rewarded video
@@ -31,6 +33,7 @@
 #include "app/view/drawn_rewarded_video.h"
 #include "app/view/screen_layout.h"
 #include "engine/scene.h"
+#include "engine/ui.h"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -96,6 +99,9 @@ public:
     // Draws every shown control of `scene`. With `blocked` (the video covers the game) the
     // controls are drawn but do not react.
     void Draw(const Scene& scene, const ScreenLayout& layout, bool blocked);
+    // The button the player holds a press on (TapTracker::held()), drawn pressed; null for none.
+    // The host sets it before each Draw.
+    void SetPressed(const Button* button) { pressed_ = button; }
 
     // The rewarded video, over everything (the whole window, bars included).
     void DrawVideo(const DrawnRewardedVideo::Screen& video, const ScreenLayout& layout, double realTime);
@@ -139,6 +145,7 @@ private:
     std::vector<SizedFont> bold_;
     std::future<BakedFonts> baking_;  // StartBakingFonts' work, until LoadFonts takes it
     bool fontsLoaded_ = false;
+    const Button* pressed_ = nullptr;
 };
 
 }  // namespace qr::view

@@ -141,6 +141,7 @@ void WebGame::ContextRestored() {
     }
     contextLost_ = false;
     resized_ = true;
+    Shown();
     log_.Write("web: the drawing context is back");
 }
 
@@ -165,6 +166,7 @@ void WebGame::UpdateCanvasSize() {
 
 void WebGame::Hidden() {
     input_.LetGo();
+    ads_.SetSeen(false);  // the video waits for someone to watch it
     if (const Scene* s = scene(); s != nullptr && view::PauseWhileNobodyLooks(*s, ads_.screen().showing)) {
         log_.Write("web: the tab was hidden: level paused");
     }
@@ -172,6 +174,8 @@ void WebGame::Hidden() {
     // The tab may be closing: whatever is in the folder goes to the browser's storage now.
     page::SyncSaves();
 }
+
+void WebGame::Shown() { ads_.SetSeen(true); }
 
 // A save is whole on disk once the save code tells of it (save_listener.h): the folder goes to
 // IndexedDB after the frame it happened in, so the browser's copy is always a whole save.
@@ -194,6 +198,7 @@ void WebGame::Draw(float gameDt) {
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
     ImGui_ImplOpenGL3_NewFrame();
 #endif
+    ui_.SetPressed(input_.held());
     ui_.BuildFrame(scene(), layout_, ads_, engine_.time().realtimeSinceStartup);
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
     glViewport(0, 0, pixelWidth_, pixelHeight_);

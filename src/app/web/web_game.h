@@ -38,6 +38,8 @@ public:
     void Frame();
 
     void Hidden();
+    // The tab shows again: the rewarded video goes on from where it stood.
+    void Shown();
     void Resized() { resized_ = true; }
     void ContextLost();
     void ContextRestored();
