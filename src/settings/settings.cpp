@@ -93,29 +93,15 @@ void Settings::Purple() { ChooseTheme(5); }
 void Settings::White() { ChooseTheme(6); }
 void Settings::Black() { ChooseTheme(7); }
 
-// A slider is heard while it moves: waiting for the close to hear it left the player setting a
-// volume by ear with nothing to hear.
 void Settings::OnEditSliderMusic() {
-    if (MusicSlider == nullptr) {
-        return;
-    }
-    if (MusicValue != nullptr) {
+    if (MusicValue != nullptr && MusicSlider != nullptr) {
         MusicValue->text = FormatVolume(MusicSlider->value());
-    }
-    if (MusicSource != nullptr) {
-        MusicSource->volume = MusicSlider->value();
     }
 }
 
 void Settings::OnEditSliderSound() {
-    if (SoundSlider == nullptr) {
-        return;
-    }
-    if (SoundValue != nullptr) {
+    if (SoundValue != nullptr && SoundSlider != nullptr) {
         SoundValue->text = FormatVolume(SoundSlider->value());
-    }
-    for (AudioSource* source : SoundSources) {
-        source->volume = SoundSlider->value();
     }
 }
 

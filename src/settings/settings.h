@@ -9,8 +9,8 @@
 //
 // The sliders and the panel's colorResult hold the player's choices until CloseSettings() stores
 // them; the theme colour itself goes into the record at once, for the level to draw with. The
-// volumes are heard at once: moving a slider sets MusicSource's volume, or every other source's
-// of the menu (the room's hum, the clicks), as it moves; the record follows only on close.
+// sound volume reaches every other source of the menu (the room's hum, the clicks) when the
+// controls are set up and when the panel closes, as the music volume reaches MusicSource.
 #pragma once
 
 #include <array>
@@ -68,7 +68,6 @@ public:
     // What all eight do: the record's buttonsColor at once, the outline, the panel's colorResult.
     void ChooseTheme(int index);
 
-    // A slider moved: its label, and the volume of what it sets, follow at once.
     void OnEditSliderMusic();
     void OnEditSliderSound();
 

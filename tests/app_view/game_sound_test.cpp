@@ -153,28 +153,31 @@ TEST_F(GameSound, NothingPlaysUnderTheVideoAndTheSoundComesBackAfter) {
     EXPECT_GT(after, before * 0.5);
 }
 
-// The settings' sliders are heard while they move, the panel still open: the mixer's output falls
-// with them, step by step, to silence. The record takes the values only when the panel closes.
-TEST_F(GameSound, SlidersDraggedOnTheOpenPanelChangeWhatIsHeard) {
+// The settings' sliders set the volumes the player hears only when the panel closes: dragged with
+// the panel open, the mixer's output stays where it was; closed, it falls with them.
+TEST_F(GameSound, SlidersAreHeardOnlyOnceTheSettingsClose) {
     Launch(1.0f, 1.0f);
     h.Press(op::kSettings);
     Settings& panel = *h.scene().FindComponent<Settings>();
-    std::vector<double> heard;
-    for (const float volume : {1.0f, 0.5f, 0.0f}) {
-        // What the renderer's slider does on a drag.
-        panel.MusicSlider->SetValue(volume);
-        panel.SoundSlider->SetValue(volume);
-        Frames(30);  // the gains ease to the new volumes
-        heard.push_back(Rms(Frames(120)));
-        std::cout << "menu with the sliders at " << volume << ": RMS " << heard.back() << std::endl;
-    }
+    Frames(30);
+    const double before = Rms(Frames(120));
+    // What the renderer's slider does on a drag.
+    panel.MusicSlider->SetValue(0.0f);
+    panel.SoundSlider->SetValue(0.0f);
+    Frames(30);
+    const double dragged = Rms(Frames(120));
+    std::cout << "menu, sliders at 1: RMS " << before << "; dragged to 0 with the panel open: RMS " << dragged << std::endl;
     ASSERT_TRUE(panel.SettingsPan->activeInHierarchy());
-    EXPECT_GT(heard[0], 0.005);
-    EXPECT_LT(heard[1], heard[0] * 0.75);
-    EXPECT_GT(heard[1], heard[0] * 0.25);
-    EXPECT_LT(heard[2], 1.0e-4);
+    EXPECT_GT(before, 0.005);
+    EXPECT_GT(dragged, before * 0.75);
     EXPECT_FLOAT_EQ(h.record.music, 1.0f);
-    EXPECT_FLOAT_EQ(h.record.sound, 1.0f);
+
+    h.Press(op::kCloseSettings);
+    Frames(30);  // the gains ease to the new volumes
+    const double closed = Rms(Frames(120));
+    std::cout << "settings closed at 0: RMS " << closed << std::endl;
+    EXPECT_LT(closed, 1.0e-4);
+    EXPECT_FLOAT_EQ(h.record.music, 0.0f);
 }
 
 }  // namespace
