@@ -38,7 +38,8 @@ using namespace widgets;
 
 // ---- Look
 
-constexpr Color kShopPanelColor{0.96f, 0.94f, 0.90f, 0.94f};
+// Opaque: the menu's buttons beneath must not read through the goods.
+constexpr Color kShopPanelColor{0.96f, 0.94f, 0.90f, 1.0f};
 constexpr Color kDangerColor{0.82f, 0.30f, 0.27f, 1.0f};
 constexpr Color kFurnitureButtonColor{0.86f, 0.80f, 0.70f, 1.0f};
 constexpr Color kPriceTagColor{0.10f, 0.10f, 0.12f, 0.62f};
@@ -46,6 +47,9 @@ constexpr Color kNoticeColor{0.82f, 0.30f, 0.27f, 0.96f};
 constexpr Color kOutlineColor{1.0f, 0.80f, 0.10f, 1.0f};
 constexpr Color kShopHeaderColor{0.96f, 0.94f, 0.90f, 1.0f};
 constexpr Color kSwatchEdgeColor{0.35f, 0.35f, 0.38f, 1.0f};
+constexpr Color kUseMarkColor{0.16f, 0.56f, 0.30f, 1.0f};
+// A shade darker than the shop, so the picker's sheet stands apart from the rows it lies over.
+constexpr Color kPickerColor{0.88f, 0.86f, 0.82f, 1.0f};
 
 // ---- Shop layout: every swatch a thumb's width (48 px and more at 540x960).
 constexpr Rect kShopViewport{{270.0f, 638.0f}, {540.0f, 644.0f}};  // under the header, to the bottom
@@ -237,6 +241,12 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         shop->furnitureTick[i] = &MakeTick(scene, button, Rect{{x + 28.0f, y + 14.0f}, {22.0f, 22.0f}});
         shop->furniturePrice[i] =
             &MakePriceTag(scene, button, Rect{{x, y + 18.0f}, {74.0f, 26.0f}}, kFurnitureGoods[i].price, 18.0f);
+        // Where the price was, once bought: the item is used only at the next press.
+        GameObject& mark = MakePanel(scene, button.name() + "UseMark", &button, Rect{{x, y + 18.0f}, {78.0f, 26.0f}},
+                                     kPlayColor);
+        mark.AddComponent<Text>("Tap to use", 12.0f).color = kWhite;
+        mark.SetActive(false);
+        shop->furnitureUseMark[i] = &mark;
     }
     shop->additiveFurniture = room.furniture;
     shop->OldTV = room.oldTV;
@@ -249,10 +259,11 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         const ShopCategory& category = kShopCategories[row];
         const std::string operation(category.operation);
         const float top = kFirstColorRowTop + kColorRowPitch * static_cast<float>(row);
-        MakeLabel(scene, operation + "Label", &content, Rect{{168.0f, top + 11.0f}, {300.0f, 22.0f}},
-                  std::string(category.label), 17.0f, kInk, TextAlign::Left);
+        Text& rowLabel = MakeLabel(scene, operation + "Label", &content, Rect{{168.0f, top + 11.0f}, {300.0f, 22.0f}},
+                                   std::string(category.label), 17.0f, kInk, TextAlign::Left);
 
         Shop::ColorRow& shopRow = shop->colorRows[row];
+        shopRow.label = &rowLabel.gameObject();
         shopRow.material = &RoomMaterial(scene.engine(), category.category);
         const auto operationOfRow = kShopColorOperations[row];
         for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
@@ -276,9 +287,20 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
             const Rect under{{x, top + 84.0f}, {kSwatchSide, 18.0f}};
             shopRow.ticks.push_back(&MakeTick(scene, swatch, under));
             shopRow.prices.push_back(&MakePriceTag(scene, swatch, under, kSlotPrices[slot], 13.0f));
+            // Once bought: a green edge round the swatch and a word under it, until it is pressed.
+            GameObject& mark = MakeLabel(scene, swatch.name() + "UseMark", &swatch, Rect{under.center, {56.0f, 18.0f}},
+                                         "Tap to use", 10.0f, kUseMarkColor)
+                                   .gameObject();
+            Outline& edge = MakeObject(scene, swatch.name() + "UseEdge", &mark, Rect{{x, y}, {kSwatchSide, kSwatchSide}})
+                                .AddComponent<Outline>();
+            edge.effectColor = kUseMarkColor;
+            edge.width = 3.0f;
+            mark.SetActive(false);
+            shopRow.useMarks.push_back(&mark);
         }
     }
     scroll.Adopt();
+    shop->goods = &scroll;
 
     // The header stays put over the scrolling goods, and covers whatever of them slides under it;
     // its title, purse and close button come after it, on top.
@@ -297,11 +319,13 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     notice.SetActive(false);
     shop->CantBuyItem = &notice;
 
-    // The colour picker: on the left, under the shop's header, over the first goods. The top
-    // bar, the header's close button, the room above the shop and every row's slot 8 (on the
-    // right, showing the colour being picked) stay in sight and in reach. The wheel takes the top
-    // of it; the picked colour shows in the strip beneath. Hidden until a slot 8 is chosen.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kShopHeaderColor);
+    // The colour picker: a sheet on the left, beside the row it edits (the shop keeps it there
+    // as the goods scroll), with the row's name on top and Done under it. Every row's slot 8 (on
+    // the right, showing the colour being picked), the top bar and the header's close button stay
+    // in sight and in reach. The wheel takes the top of the picker itself; the picked colour
+    // shows in the strip beneath. Hidden until a slot 8 is chosen.
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kPickerColor,
+                                   ImageShape::Rect);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
     colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
@@ -310,6 +334,14 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     Outline& previewEdge = preview.AddComponent<Outline>();
     previewEdge.effectColor = kSwatchEdgeColor;
     previewEdge.width = 2.0f;
+    GameObject& titleStrip =
+        MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {250.0f, 40.0f}}, kPickerColor, ImageShape::Rect);
+    shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {230.0f, 36.0f}},
+                                    "Colour", 20.0f);
+    GameObject& doneStrip =
+        MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 635.0f}, {250.0f, 64.0f}}, kPickerColor, ImageShape::Rect);
+    MakeButton(scene, "PaletteDone", &doneStrip, Rect{{134.0f, 635.0f}, {140.0f, 52.0f}}, kPlayColor, "Done", 24.0f,
+               op::kPaletteDone, "", [shop] { shop->PaletteDone(); });
     picker.SetActive(false);
     shop->palette = &colorPicker;
 }

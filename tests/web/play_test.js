@@ -9,9 +9,10 @@
 // The seed 4 (the page's ?seed=) makes the level's first two disturbances the food and then the
 // telephone, as in tests/scripts/level_timeout.script.
 //
-// In order: the first launch shows the rules; Play by touch; a level where the food is answered
+// In order: the first launch shows the rules; the back gesture closing the settings and Enter
+// closing them again; Play by touch; a level where the food is answered
 // by touch and the telephone is left to ring out; the level-end panel; the rewarded video's
-// stand-in screen watched and closed with Escape; a second level played until the purse can pay for a floor
+// stand-in screen watched (standing still while the tab is hidden) and closed with Escape; a second level played until the purse can pay for a floor
 // colour; the shop and that purchase; the settings and a drag of the sound slider; the back
 // gesture closing a panel; the tab being hidden pausing a level; then a reload and a browser
 // restart on the same profile, both finding the purse, the colour and the volume as they were
@@ -209,6 +210,13 @@ async function main() {
     await until('the back gesture to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
     check(page.url() === url, 'the back gesture closed the settings and stayed on the page');
 
+    // ---- Enter presses the open panel's main button: the settings' Close.
+    await tapButton(page, 'Settings');
+    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await page.keyboard.press('Enter');
+    await until('Enter to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
+    check((await sceneOf(page)) === 'Menu', 'Enter closed the settings and started no level');
+
     // ---- A level: the food answered by touch, the telephone left to ring out.
     await tapButton(page, 'Play');
     await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
@@ -223,7 +231,7 @@ async function main() {
 
     // ---- The level-end panel.
     await until('the end panel', async () => { const p = await probe(page, 'RestartLevel'); return p && p.shown; }, 5000);
-    await sleep(300);
+    await sleep(1500);  // it comes up over the boss getting up, in about a second
     const endPanel = await meanColour(page, await shot(page, 'level-end'), { x: 60, y: 200, w: 240, h: 240 });
     check(colourDistance(inLevel, endPanel) > 12, `the level-end panel covers the room (${inLevel.map(Math.round)} -> ${endPanel.map(Math.round)})`);
 
@@ -232,6 +240,18 @@ async function main() {
     await waitLog(/^HandleRewardedAdOpening event received$/, 5000);
     const video = await meanColour(page, await shot(page, 'video'), { x: 0, y: 0, w: 360, h: 640 });
     check(colourDistance(video, endPanel) > 12, 'the video covers the game');
+    // Nobody watches a hidden tab: there the video stands still and pays nothing; shown again, it
+    // goes on.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await sleep(6500);
+    check(!logged(/^coins after ad \d+$/), 'the video paid nothing while the tab was hidden');
+    await page.evaluate(() => {
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
     // The video runs 5 s of the game's real time (slower than the clock on a busy machine); Escape
     // closes it once it has ended and does nothing before.
     await sleep(4000);
@@ -311,7 +331,10 @@ async function main() {
     });
     await waitLog(/^web: the tab was hidden: level paused$/, 3000);
     check((await probe(page, 'PauseGame', 'false')).shown, 'hiding the tab paused the level');
-    await page.evaluate(() => { delete document.visibilityState; });
+    await page.evaluate(() => {
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
     // Finished from the pause panel: the level's coins are the player's too.
     await tapButton(page, 'FinishLevel');
     await tapButton(page, 'GoToMenu');

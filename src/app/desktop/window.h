@@ -42,6 +42,10 @@ public:
     void Size(int& w, int& h) const;
     void SetSize(int w, int h);
     void Present();
+    // Uploads ImGui's font atlas (UiRenderer::LoadFonts made it) as one byte a texel, and sets
+    // up Dear ImGui's OpenGL backend without the four-byte copy it would make of it; neither the
+    // atlas's pixels nor a copy stay in memory after that. Once, before the first frame.
+    void UploadFonts();
 
     // Nobody can see the window: it is minimised, unmapped (hidden), or on X11 covered all over
     // by other windows (a compositing window manager never says so; then it is never "covered").
@@ -74,6 +78,7 @@ private:
     void* gl_ = nullptr;  // the SDL_GLContext
     bool imguiSdl_ = false;
     bool imguiGl_ = false;
+    unsigned fontTexture_ = 0;  // the font atlas, as UploadFonts() made it
     // glXCopySubBufferMESA and the X display and window it works on; null where there is none.
     using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
     CopySubBuffer copySubBuffer_ = nullptr;

@@ -35,6 +35,7 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         {"tap", "tap OPERATION [ARG] [expect OUTCOME]  tap the window where the button is drawn, as a player would,\n"
                 "                         and print what it reached beside OUTCOME (by default: reached that button)",
          Tap},
+        {"hold", "hold OPERATION [ARG]     put the pointer down on the button and keep it there", Hold},
         {"window-size", "window-size W H          resize the window to W x H points", WindowSize},
         {"window-hide", "window-hide              unmap the window (as minimised: nobody sees it) and wait until it is", WindowHide},
         {"window-show", "window-show              map the window again and wait until it shows", WindowShow},

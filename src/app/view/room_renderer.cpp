@@ -88,7 +88,6 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
 }
 
 void RoomRenderer::DrawPrepared() {
-    counts_ = DrawCounts{};
     Render();
     drawnPicture_.swap(frame_.picture);
     drawnOnce_ = true;
@@ -99,7 +98,6 @@ void RoomRenderer::DrawPreparedParts(const std::vector<PixelRect>& clips) {
         DrawPrepared();  // the cached picture itself changes: nothing of the last frame holds
         return;
     }
-    counts_ = DrawCounts{};
     for (const PixelRect& clip : clips) {
         clip_ = clip;
         Render();
@@ -183,13 +181,11 @@ void RoomRenderer::Render() {
 
     const auto drawLive = [&] {
         DrawItems(*program, f.moving);
-        counts_.live += static_cast<int>(f.moving.size());
         if (!f.seeThrough.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             DrawItems(*program, f.seeThrough);
-            counts_.live += static_cast<int>(f.seeThrough.size());
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -205,7 +201,6 @@ void RoomRenderer::Render() {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             cache_.key = f.key;
             cache_.valid = true;
-            counts_.cached = static_cast<int>(f.still.size());
         }
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -214,7 +209,6 @@ void RoomRenderer::Render() {
         DrawCache(f.liveRects);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
-            counts_.reused = !changed;
             beginRoom();
             drawLive();
         } else {
@@ -227,7 +221,6 @@ void RoomRenderer::Render() {
         clearBackground();
         beginRoom();
         DrawItems(*program, f.still);
-        counts_.live += static_cast<int>(f.still.size());
         drawLive();
     }
     drawnKey_ = f.key;

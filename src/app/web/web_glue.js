@@ -105,10 +105,13 @@ Module.onRuntimeInitialized = function () {
     }
   });
   // Hidden (another app, the tab switcher, the screen off) or closing: the level waits on its
-  // pause panel and the save goes to storage now, while the page may still run.
+  // pause panel, the rewarded video stands still and the save goes to storage now, while the page
+  // may still run. Shown again, the video goes on.
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') {
       Module._qr_web_hidden();
+    } else {
+      Module._qr_web_shown();
     }
   });
   window.addEventListener('pagehide', function () {

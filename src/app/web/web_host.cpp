@@ -128,6 +128,12 @@ EMSCRIPTEN_KEEPALIVE void qr_web_hidden() {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void qr_web_shown() {
+    if (game != nullptr) {
+        game->Shown();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE const float* qr_web_audio_render(int count, double sampleRate) {
     static float silence[1] = {0.0f};
     if (game == nullptr || count <= 0) {

@@ -71,6 +71,8 @@ void WebInput::KeyDown(const std::string& k) {
         Apply(tracker_.Key(TapContextNow(), view::TapKey::Digit, k[0] - '0'));
     } else if (k == "Escape") {
         Apply(tracker_.Key(TapContextNow(), view::TapKey::Escape));
+    } else if (k == "Enter" || k == " ") {
+        Apply(tracker_.Key(TapContextNow(), view::TapKey::Confirm));
     }
 }
 

@@ -2,7 +2,7 @@
 // browser sends them (CSS pixels from the canvas's top left; one finger plays, a second one is
 // ignored); each frame hands the queue to Dear ImGui and to the window's tap tracker (double
 // taps, panels, the video, the bars) up to and including one press or release, so Dear ImGui
-// sees every touch go down and up. Digits and Escape are the window's keys.
+// sees every touch go down and up. Digits, Escape, Enter and Space are the window's keys.
 //
 // Owns: the queue, the finger being followed, the tap tracker and whether a press is held.
 // Who calls it: the html5 event callbacks and the page's back gesture (web_host.cpp) queue and
@@ -47,6 +47,8 @@ public:
 
     // A press held across a scene change belongs to the old scene's button.
     void SceneStarted() { tracker_.SceneStarted(); }
+    // The button a press is held on (drawn pressed), or null.
+    [[nodiscard]] const Button* held() const { return tracker_.held(); }
     // A finger on the glass when the tab went away will not be seen lifting.
     void LetGo() {
         tracker_.SceneStarted();
