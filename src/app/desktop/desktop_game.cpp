@@ -13,8 +13,6 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
