@@ -90,12 +90,21 @@ bool DesktopGame::Launched() const {
 
 void DesktopGame::DrawFrame(float gameDt) {
     const view::ScreenLayout layout = window_.Layout();
+    FitScene(layout);
     room_.Prepare(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
     BuildUi(layout);
     room_.DrawPrepared();
     RenderUi();
     // Drawn but not presented (a screenshot between frames): the next frame goes on screen.
     windowAsked_ = true;
+}
+
+// A window taller than the reference shape: the top bars and bottom panels go to its edges
+// before anything is drawn or tapped.
+void DesktopGame::FitScene(const view::ScreenLayout& layout) {
+    if (Scene* s = scene()) {
+        FitToScreen(*s, layout.extent);
+    }
 }
 
 void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
@@ -145,6 +154,7 @@ bool DesktopGame::RunFrame(float dt, bool drawAll) {
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
     const view::ScreenLayout layout = window_.Layout();
+    FitScene(layout);
     const bool roomChanged = room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
     BuildUi(layout);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());

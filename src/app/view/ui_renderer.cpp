@@ -32,8 +32,8 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     ImGui::Begin("##game", nullptr, kFlags);
     ImGui::BeginDisabled(blocked);
     // Nothing of the UI spills onto the bars beside the reference screen.
-    const Vec2 topLeft = layout.ToWindow({0.0f, 0.0f});
-    const Vec2 bottomRight = layout.ToWindow({kScreenWidth, kScreenHeight});
+    const Vec2 topLeft = layout.ToWindow({0.0f, -layout.extent});
+    const Vec2 bottomRight = layout.ToWindow({kScreenWidth, kScreenHeight + layout.extent});
     ImGui::PushClipRect(ToIm(topLeft), ToIm(bottomRight), false);
     TrackFades(scene);
     const float outgoing = outgoing_ ? SceneFade() : 0.0f;

@@ -179,6 +179,13 @@ void WebGame::UpdateCanvasSize() {
                                      pixelWidth_, pixelHeight_);
 }
 
+// A phone taller than the reference shape: the top bars and bottom panels go to its edges.
+void WebGame::FitScene() {
+    if (Scene* s = scene()) {
+        FitToScreen(*s, layout_.extent);
+    }
+}
+
 void WebGame::Hidden() {
     input_.LetGo();
     // Nobody sees the room any more: a running level waits on its pause panel. A paused one, the
@@ -247,10 +254,12 @@ void WebGame::Frame() {
 
     UpdateCanvasSize();
     ImGui::GetIO().DeltaTime = std::max(dt, 1.0e-4f);
+    FitScene();
     input_.ApplyPointerEvents();
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
     FlushIfSaved();
+    FitScene();  // a scene loaded this frame
     Draw(engine_.time().deltaTime);
     if (firstFrameDone_) {
         audio_.MakeClips();  // after the first frame is up: it need not wait for the sounds

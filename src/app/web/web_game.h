@@ -60,6 +60,7 @@ private:
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
     bool MakeRenderers(std::string& error);
     void UpdateCanvasSize();
+    void FitScene();
     void FlushIfSaved();
     void Draw(float gameDt);
 
