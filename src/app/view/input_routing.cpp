@@ -117,6 +117,10 @@ bool PressEscape(const Scene& scene) {
     if (PressReached(scene, op::kPauseGame, arg::kFalse) || PressReached(scene, op::kPauseGame, arg::kTrue)) {
         return true;
     }
+    // After the level: one step back is the tripled-coins panel closed, then the menu.
+    if (PressReached(scene, op::kCloseYouEarnedX3, "") || PressReached(scene, op::kGoToMenu, "")) {
+        return true;
+    }
     Button* topmost = nullptr;
     for (Button* button : scene.FindComponents<Button>()) {
         const bool closes = std::any_of(kMenuCloseOperations.begin(), kMenuCloseOperations.end(),

@@ -60,7 +60,8 @@ struct PointTarget {
 // decoy; neither behind an open panel (the pause panel). Returns whether a button was pressed.
 bool PressRoomObject(const Scene& scene, int index);
 
-// Escape: in a level resume if paused, else pause; in the menu close the topmost open panel.
+// Escape (and the page's back): in a level resume if paused, else pause; on the end panel go to
+// the menu (closing the tripled-coins panel first); in the menu close the topmost open panel.
 // Returns whether a button was pressed.
 bool PressEscape(const Scene& scene);
 

@@ -120,11 +120,13 @@ void CheckNotBlank(const std::string& file, const Picture& p) {
     }
 }
 
-// Where the game's reference screen (540x960) lies in a picture of that size.
+// Where the game's reference screen (540x960) lies in a picture of that size; a picture taller
+// than 9:16, up to 9:21, is filled, and `extent` reference units of screen lie above and below.
 struct Layout {
     double scale = 1.0;
     double offsetX = 0.0;
     double offsetY = 0.0;
+    double extent = 0.0;
 };
 
 Layout LayoutOf(const Picture& p) {
@@ -132,6 +134,7 @@ Layout LayoutOf(const Picture& p) {
     l.scale = std::min(p.width / 540.0, p.height / 960.0);
     l.offsetX = (p.width - 540.0 * l.scale) * 0.5;
     l.offsetY = (p.height - 960.0 * l.scale) * 0.5;
+    l.extent = std::clamp((p.height / l.scale - 960.0) * 0.5, 0.0, (540.0 * 21.0 / 9.0 - 960.0) * 0.5);
     return l;
 }
 
@@ -143,11 +146,13 @@ Rgb FromUnit(double r, double g, double b) {
     return {static_cast<int>(std::lround(r * 255.0)), static_cast<int>(std::lround(g * 255.0)), static_cast<int>(std::lround(b * 255.0))};
 }
 
-// One sample of a screen's look: at a reference point, this colour.
+// One sample of a screen's look: at a reference point, this colour; `edge` -1 on something kept
+// to the screen's top edge (a top bar), +1 to its bottom (Play, the shop), 0 in the middle.
 struct Sample {
     double x = 0.0;
     double y = 0.0;
     Rgb colour;
+    int edge = 0;
 };
 
 // What each kind of screen must show, in the game's own colours: a few places on it; most must
@@ -163,10 +168,10 @@ const std::vector<ScreenLook>& Looks() {
     const Rgb button = FromUnit(0.33, 0.55, 0.78);
     const Rgb gold = FromUnit(0.90, 0.66, 0.12);
     static const std::vector<ScreenLook> looks = {
-        {"menu", {{140, 760, play}, {400, 760, play}, {160, 790, play}}},
-        {"shop", {{4, 600, panel}, {536, 700, panel}, {4, 940, panel}}},
+        {"menu", {{140, 760, play, 1}, {400, 760, play, 1}, {160, 790, play, 1}}},
+        {"shop", {{4, 600, panel, 1}, {536, 700, panel, 1}, {4, 940, panel, 1}}},
         {"settings", {{45, 180, panel}, {495, 780, panel}, {45, 640, panel}}},
-        {"level", {{436, 44, button}, {520, 44, button}, {478, 24, button}}},
+        {"level", {{436, 44, button, -1}, {520, 44, button, -1}, {478, 24, button, -1}}},
         {"end-panel", {{50, 200, panel}, {490, 760, panel}, {108, 566, gold}, {432, 566, gold}}},
         {"video", {{45, 890, {255, 210, 60}}, {60, 890, {255, 210, 60}}}},
         {"tripled", {{75, 320, panel}, {465, 640, panel}, {166, 585, play}, {374, 585, play}}},
@@ -187,7 +192,7 @@ void CheckShows(const std::string& file, const Picture& p, const std::string& ki
     std::string seen;
     for (const Sample& sample : it->samples) {
         const int x = static_cast<int>(std::lround(l.offsetX + sample.x * l.scale));
-        const int y = static_cast<int>(std::lround(l.offsetY + sample.y * l.scale));
+        const int y = static_cast<int>(std::lround(l.offsetY + (sample.y + sample.edge * l.extent) * l.scale));
         if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
             continue;
         }
@@ -201,7 +206,7 @@ void CheckShows(const std::string& file, const Picture& p, const std::string& ki
     if (matching < std::max(needed, 1)) {
         Fail(file + " does not show the " + kind + ":" + seen);
     }
-    if (kind == "video" && l.offsetX + l.offsetY >= 4.0) {
+    if (kind == "video" && l.offsetX + l.offsetY - l.extent * l.scale >= 4.0) {
         // The video covers the bars too.
         const Rgb corner = p.At(1, 1);
         if (!Near(corner, {0, 0, 0}, 8)) {
