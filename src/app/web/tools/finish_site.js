@@ -118,7 +118,8 @@ function writeServiceWorker(withIcons) {
     hash.update(fs.readFileSync(path.join(site, f)));
   }
   const version = hash.digest('hex').slice(0, 16);
-  const list = JSON.stringify(['./', ...files]);
+  // The page itself is kept as './', the address it is opened at (and fetched at by this visit).
+  const list = JSON.stringify(['./', ...files.filter((f) => f !== 'index.html')]);
   const text = fs.readFileSync(path.join(pageDir, 'sw.js.in'), 'utf8').replace('@VERSION@', version).replace('@FILES@', list);
   fs.writeFileSync(path.join(site, 'sw.js'), text);
   return version;
