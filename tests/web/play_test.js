@@ -396,26 +396,32 @@ async function main() {
     const shopPanel = await object(page, 'ShopPan');
     check(Math.abs(shopPanel.y + shopPanel.height - 800) < 1.5, `the shop reaches the screen's bottom edge (${shopPanel.y + shopPanel.height})`);
     await checkTargets(page, 'the shop at 360x800');
-    // A drag on the goods scrolls them and buys nothing, wherever it ends.
+    // A drag on the goods scrolls them and buys nothing, though it starts and ends on a swatch (the
+    // goods follow the finger, a few pixels behind it: it starts near the swatch's lower edge).
     const swatch = await object(page, 'WallsSlot3');
     const savesBefore = lines.filter((l) => l === 'Data saved').length;
     const dragX = swatch.x + swatch.width / 2;
-    const dragY = swatch.y + swatch.height / 2;
+    const dragY = swatch.y + swatch.height * 0.85;
     await page.touchscreen.touchStart(dragX, dragY);
-    for (let i = 1; i <= 8; i++) {
+    for (let i = 1; i <= 4; i++) {
       await sleep(30);
       await page.touchscreen.touchMove(dragX, dragY - 30 * i);
     }
+    await sleep(300);
+    const under = await object(page, 'WallsSlot3');
+    const endY = dragY - 120;
+    check(under.height > 0 && endY >= under.y && endY <= under.y + under.height,
+          `the drag ends on the swatch it started on (finger at ${endY}, swatch ${under.y}..${under.y + under.height})`);
     await page.touchscreen.touchEnd();
     await sleep(600);
     const dragged = await object(page, 'WallsSlot3');
-    check(!dragged.shown || dragged.height === 0 || dragged.y < swatch.y - 100, `the drag scrolled the shop (${swatch.y} -> ${dragged.y})`);
+    check(dragged.height > 0 && dragged.y < swatch.y - 60, `the drag scrolled the shop (${swatch.y} -> ${dragged.y})`);
     check(lines.filter((l) => l === 'Data saved').length === savesBefore && !(await object(page, 'CantBuyItem')).shown &&
           purseOf((await object(page, 'ShopCoins')).text) === purse, 'the drag on the shop bought nothing');
-    await page.touchscreen.touchStart(dragX, dragY - 240);
-    for (let i = 1; i <= 8; i++) {
+    await page.touchscreen.touchStart(dragX, dragY - 120);
+    for (let i = 1; i <= 4; i++) {
       await sleep(30);
-      await page.touchscreen.touchMove(dragX, dragY - 240 + 40 * i);
+      await page.touchscreen.touchMove(dragX, dragY - 120 + 40 * i);
     }
     await page.touchscreen.touchEnd();
     await sleep(400);
