@@ -1,6 +1,11 @@
 #include "app/cli.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -8,6 +13,7 @@
 #include "app/players/autoplay.h"
 #include "engine/compat/charconv.h"
 #include "engine/headless/headless_platform.h"
+#include "engine/script/script_source.h"
 #include "state/save_file.h"
 
 namespace qr {
@@ -35,7 +41,7 @@ constexpr const char* kOptions =
     "  --headless               run without a window: the launch, then the script or a few\n"
     "                           frames of the menu\n"
     "  --script FILE|-          run the script after the launch (- reads standard input); the\n"
-    "                           run ends with the script\n"
+    "                           run ends with the script; a FIFO must be written to within 5 s\n"
     "  --seed N                 seed the random generator, for a run that repeats exactly\n"
     "  --network none|mobile|local\n"
     "                           what the network reachability reports at the start (local)\n"
@@ -56,6 +62,8 @@ constexpr const char* kOptions =
     "Exit status: 0 fine, 1 failed, 2 wrong command line or script error.\n"
     "\n"
     "script commands (one a line; # starts a comment):\n";
+
+static_assert(script::kFifoWriterWaitSeconds == 5, "the help text says how long a FIFO script may wait");
 
 bool ParseFloat(const std::string& text, float lo, float hi, float& out) {
     float v = 0.0f;
@@ -88,146 +96,242 @@ std::string UsageText() {
     return text;
 }
 
+namespace {
+
+// The option groups. Each option belongs to one, takes a fixed number of values, and is read by
+// its group's function below.
+enum class OptionGroup {
+    Help,   // --help
+    Game,   // a game run: where, how, with what script, seed and network
+    Bench,  // the window's frame-time benchmark
+    Bot,    // the bot's game and its manner
+    Tool,   // the save tools, which run alone
+};
+
+struct OptionRow {
+    std::string_view name;
+    OptionGroup group;
+    std::size_t values;        // how many values follow the option
+    std::string_view missing;  // the error when they do not ("" for "<option> needs a value")
+};
+
+constexpr OptionRow kOptionTable[] = {
+    {"--help", OptionGroup::Help, 0, ""},
+    {"-h", OptionGroup::Help, 0, ""},
+    {"--headless", OptionGroup::Game, 0, ""},
+    {"--data-dir", OptionGroup::Game, 1, ""},
+    {"--script", OptionGroup::Game, 1, ""},
+    {"--seed", OptionGroup::Game, 1, ""},
+    {"--network", OptionGroup::Game, 1, ""},
+    {"--bench-frames", OptionGroup::Bench, 1, ""},
+    {"--autoplay", OptionGroup::Bot, 1, ""},
+    {"--reaction", OptionGroup::Bot, 1, ""},
+    {"--mistakes", OptionGroup::Bot, 1, ""},
+    {"--verbose", OptionGroup::Bot, 0, ""},
+    {"--report-memory", OptionGroup::Bot, 0, ""},
+    {"--print-save", OptionGroup::Tool, 1, "--print-save needs a save file"},
+    {"--write-save", OptionGroup::Tool, 2, "--write-save needs a JSON file and the save file to write"},
+};
+
+// What the parse has seen so far, beyond the options themselves: the combinations are checked
+// once every option is read.
+struct ParseState {
+    CliOptions options;
+    bool playOption = false;     // an option of a game run was given
+    bool headlessGiven = false;  // --headless itself (the bot implies it too)
+    std::string botOption;       // the last option seen that only the bot takes
+    std::string toolOption;      // the first of --print-save / --write-save seen
+};
+
+using Values = std::vector<std::string>;
+
+// Each group's function reads one of its options with its values; it returns an error, or "".
+
+std::string ParseGameOption(std::string_view name, const Values& v, ParseState& s) {
+    CliOptions& o = s.options;
+    s.playOption = true;
+    if (name == "--headless") {
+        o.headless = true;
+        s.headlessGiven = true;
+        return {};
+    }
+    if (name == "--data-dir") {
+        if (v[0].empty()) {
+            return "--data-dir needs a directory, not an empty text";
+        }
+        o.dataDir = v[0];
+        return {};
+    }
+    if (name == "--script") {
+        if (v[0].empty()) {
+            return "--script needs a file name or -";
+        }
+        o.script = v[0];
+        return {};
+    }
+    if (name == "--seed") {
+        std::uint64_t seed = 0;
+        if (!ParseSeed(v[0], seed)) {
+            return "--seed needs a whole number from 0 to 18446744073709551615, not \"" + v[0] + "\"";
+        }
+        o.seed = seed;
+        return {};
+    }
+    // --network
+    if (!ParseReachability(v[0], o.network)) {
+        return "--network takes none, mobile or local, not \"" + v[0] + "\"";
+    }
+    o.networkGiven = true;
+    return {};
+}
+
+std::string ParseBenchOption(std::string_view /*--bench-frames*/, const Values& v, ParseState& s) {
+    s.playOption = true;
+    std::uint64_t frames = 0;
+    if (!ParseSeed(v[0], frames) || frames == 0 || frames > kMaxBenchFrames) {
+        return "--bench-frames needs a number of frames from 1 to " + std::to_string(kMaxBenchFrames) + ", not \"" +
+               v[0] + "\"";
+    }
+    s.options.benchFrames = static_cast<long long>(frames);
+    return {};
+}
+
+std::string ParseBotOption(std::string_view name, const Values& v, ParseState& s) {
+    CliOptions& o = s.options;
+    s.playOption = true;
+    if (name == "--autoplay") {
+        std::uint64_t levels = 0;
+        if (!ParseSeed(v[0], levels) || levels == 0 || levels > static_cast<std::uint64_t>(kMaxAutoplayLevels)) {
+            return "--autoplay needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) + ", not \"" +
+                   v[0] + "\"";
+        }
+        o.autoplay = static_cast<int>(levels);
+        o.headless = true;  // the bot plays without a window
+        return {};
+    }
+    if (name == "--reaction" && !ParseFloat(v[0], kMinReactionSeconds, kMaxReactionSeconds, o.reaction)) {
+        return "--reaction needs seconds from 0.05 to 10, not \"" + v[0] + "\"";
+    }
+    if (name == "--mistakes" && !ParseFloat(v[0], 0.0f, 1.0f, o.mistakes)) {
+        return "--mistakes needs a rate from 0 to 1, not \"" + v[0] + "\"";
+    }
+    if (name == "--verbose") {
+        o.verbose = true;
+    }
+    if (name == "--report-memory") {
+        o.reportMemory = true;
+    }
+    s.botOption = std::string(name);
+    return {};
+}
+
+std::string ParseToolOption(std::string_view name, const Values& v, ParseState& s) {
+    if (!s.toolOption.empty()) {
+        return std::string(name) + " cannot be combined with " + s.toolOption;
+    }
+    s.toolOption = std::string(name);
+    CliOptions& o = s.options;
+    if (name == "--print-save") {
+        o.mode = CliOptions::Mode::PrintSave;
+        o.saveFile = v[0];
+        return {};
+    }
+    o.mode = CliOptions::Mode::WriteSave;
+    o.jsonFile = v[0];
+    o.saveFile = v[1];
+    return {};
+}
+
+// The options that cannot go together, once all are read.
+std::string CheckCombinations(const ParseState& s) {
+    const CliOptions& o = s.options;
+    if (!s.toolOption.empty() && s.playOption) {
+        return s.toolOption + " works alone, without the options of a game run";
+    }
+    if (o.autoplay == 0 && !s.botOption.empty()) {
+        return s.botOption + " is an option of --autoplay";
+    }
+    if (o.autoplay != 0 && !o.script.empty()) {
+        return "--autoplay cannot be combined with --script: the bot plays on its own";
+    }
+    if (o.autoplay != 0 && o.benchFrames != 0) {
+        return "--autoplay cannot be combined with --bench-frames";
+    }
+    if (s.headlessGiven && o.benchFrames != 0) {
+        return "--bench-frames measures the window, so it cannot be combined with --headless";
+    }
+    return {};
+}
+
+// The `count` values after args[i]. None may look like an option: "--script --seed 3" forgot
+// the script's name; it is not a file called --seed.
+bool TakeValues(const std::vector<std::string>& args, std::size_t& i, std::size_t count, Values& out) {
+    if (i + count >= args.size()) {
+        return false;
+    }
+    for (std::size_t k = 1; k <= count; ++k) {
+        if (args[i + k].starts_with("--")) {
+            return false;
+        }
+        out.push_back(args[i + k]);
+    }
+    i += count;
+    return true;
+}
+
+}  // namespace
+
 CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CliParseResult result;
-    CliOptions& o = result.options;
-    bool playOption = false;
-    std::string botOption;  // the last option seen that only the bot takes
-    std::string toolOption;  // the first of --print-save / --write-save seen
     const auto fail = [&result](std::string message) {
         result.ok = false;
         result.error = std::move(message);
         return result;
     };
-
+    ParseState state;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // The values an option takes, or an error naming the option.
-        const auto values = [&](std::size_t count, std::vector<std::string>& out) {
-            if (i + count >= args.size()) {
-                return false;
-            }
-            for (std::size_t k = 1; k <= count; ++k) {
-                // "--script --seed 3" forgot the script's name; it is not a file called --seed.
-                if (args[i + k].starts_with("--")) {
-                    return false;
-                }
-                out.push_back(args[i + k]);
-            }
-            i += count;
-            return true;
-        };
-        std::vector<std::string> v;
-
-        if (arg == "--help" || arg == "-h") {
-            o = CliOptions{};
-            o.mode = CliOptions::Mode::Help;
+        const auto row = std::find_if(std::begin(kOptionTable), std::end(kOptionTable),
+                                       [&arg](const OptionRow& o) { return o.name == arg; });
+        if (row == std::end(kOptionTable)) {
+            return fail(arg.starts_with("-") && arg != "-" ? "unknown option " + arg
+                                                           : "unexpected argument \"" + arg + "\"");
+        }
+        if (row->group == OptionGroup::Help) {
+            result.options.mode = CliOptions::Mode::Help;
             result.ok = true;
             return result;
         }
-        if (arg == "--headless") {
-            o.headless = true;
-            playOption = true;
-        } else if (arg == "--verbose" || arg == "--report-memory") {
-            (arg == "--verbose" ? o.verbose : o.reportMemory) = true;
-            playOption = true;
-            botOption = arg;
-        } else if (arg == "--autoplay" || arg == "--reaction" || arg == "--mistakes") {
-            if (!values(1, v)) {
-                return fail(arg + " needs a value");
-            }
-            playOption = true;
-            if (arg == "--autoplay") {
-                std::uint64_t levels = 0;
-                if (!ParseSeed(v[0], levels) || levels == 0 || levels > static_cast<std::uint64_t>(kMaxAutoplayLevels)) {
-                    return fail("--autoplay needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) +
-                                ", not \"" + v[0] + "\"");
-                }
-                o.autoplay = static_cast<int>(levels);
-                o.headless = true;  // the bot plays without a window
-            } else if (arg == "--reaction") {
-                if (!ParseFloat(v[0], kMinReactionSeconds, kMaxReactionSeconds, o.reaction)) {
-                    return fail("--reaction needs seconds from 0.05 to 10, not \"" + v[0] + "\"");
-                }
-                botOption = arg;
-            } else if (!ParseFloat(v[0], 0.0f, 1.0f, o.mistakes)) {
-                return fail("--mistakes needs a rate from 0 to 1, not \"" + v[0] + "\"");
-            } else {
-                botOption = arg;
-            }
-        } else if (arg == "--data-dir" || arg == "--script" || arg == "--seed" || arg == "--network" ||
-                   arg == "--bench-frames") {
-            if (!values(1, v)) {
-                return fail(arg + " needs a value");
-            }
-            playOption = true;
-            if (arg == "--data-dir") {
-                if (v[0].empty()) {
-                    return fail("--data-dir needs a directory, not an empty text");
-                }
-                o.dataDir = v[0];
-            } else if (arg == "--script") {
-                if (v[0].empty()) {
-                    return fail("--script needs a file name or -");
-                }
-                o.script = v[0];
-            } else if (arg == "--seed") {
-                std::uint64_t seed = 0;
-                if (!ParseSeed(v[0], seed)) {
-                    return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" + v[0] + "\"");
-                }
-                o.seed = seed;
-            } else if (arg == "--bench-frames") {
-                std::uint64_t frames = 0;
-                if (!ParseSeed(v[0], frames) || frames == 0 || frames > 10000000) {
-                    return fail("--bench-frames needs a number of frames from 1 to 10000000, not \"" + v[0] + "\"");
-                }
-                o.benchFrames = static_cast<long long>(frames);
-            } else if (!ParseReachability(v[0], o.network)) {
-                return fail("--network takes none, mobile or local, not \"" + v[0] + "\"");
-            } else {
-                o.networkGiven = true;
-            }
-        } else if (arg == "--print-save") {
-            if (!values(1, v)) {
-                return fail("--print-save needs a save file");
-            }
-            if (!toolOption.empty()) {
-                return fail(arg + " cannot be combined with " + toolOption);
-            }
-            toolOption = arg;
-            o.mode = CliOptions::Mode::PrintSave;
-            o.saveFile = v[0];
-        } else if (arg == "--write-save") {
-            if (!values(2, v)) {
-                return fail("--write-save needs a JSON file and the save file to write");
-            }
-            if (!toolOption.empty()) {
-                return fail(arg + " cannot be combined with " + toolOption);
-            }
-            toolOption = arg;
-            o.mode = CliOptions::Mode::WriteSave;
-            o.jsonFile = v[0];
-            o.saveFile = v[1];
-        } else if (arg.starts_with("-") && arg != "-") {
-            return fail("unknown option " + arg);
-        } else {
-            return fail("unexpected argument \"" + arg + "\"");
+        Values values;
+        if (!TakeValues(args, i, row->values, values)) {
+            return fail(row->missing.empty() ? arg + " needs a value" : std::string(row->missing));
+        }
+        std::string error;
+        switch (row->group) {
+            case OptionGroup::Game:
+                error = ParseGameOption(row->name, values, state);
+                break;
+            case OptionGroup::Bench:
+                error = ParseBenchOption(row->name, values, state);
+                break;
+            case OptionGroup::Bot:
+                error = ParseBotOption(row->name, values, state);
+                break;
+            case OptionGroup::Tool:
+                error = ParseToolOption(row->name, values, state);
+                break;
+            case OptionGroup::Help:
+                break;
+        }
+        if (!error.empty()) {
+            return fail(std::move(error));
         }
     }
-    if (!toolOption.empty() && playOption) {
-        return fail(toolOption + " works alone, without the options of a game run");
-    }
-    if (o.autoplay == 0 && !botOption.empty()) {
-        return fail(botOption + " is an option of --autoplay");
-    }
-    if (o.autoplay != 0 && !o.script.empty()) {
-        return fail("--autoplay cannot be combined with --script: the bot plays on its own");
-    }
-    if (o.autoplay != 0 && o.benchFrames != 0) {
-        return fail("--autoplay cannot be combined with --bench-frames");
+    if (std::string error = CheckCombinations(state); !error.empty()) {
+        return fail(std::move(error));
     }
     result.ok = true;
+    result.options = std::move(state.options);
     return result;
 }
 
@@ -259,9 +363,14 @@ bool PrepareDataDir(std::string& dir, std::string& error) {
         dir += '/';
     }
     std::error_code ec;
+    const bool isNew = !std::filesystem::exists(std::filesystem::symlink_status(dir, ec));
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         error = "cannot make the data directory " + dir + ": " + ec.message();
+        return false;
+    }
+    if (isNew && ::chmod(dir.c_str(), 0700) != 0) {
+        error = "cannot make the data directory " + dir + " private: " + std::strerror(errno);
         return false;
     }
     if (!std::filesystem::is_directory(dir, ec)) {

@@ -25,10 +25,14 @@
 namespace qr {
 
 // Exit statuses: 0 fine; 1 something failed (a save that cannot be read, a directory that cannot
-// be made, a launch that got stuck); 2 the command line or the script is wrong.
+// be made, a launch that got stuck, standard output that cannot be written); 2 the command line
+// or the script is wrong.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+
+// The most frames --bench-frames takes.
+inline constexpr std::uint64_t kMaxBenchFrames = 10000000;
 
 struct CliOptions {
     enum class Mode {
@@ -42,7 +46,8 @@ struct CliOptions {
     // Play.
     std::string dataDir;  // as given, empty for the default; ends with '/' once prepared
     bool headless = false;
-    std::string script;  // empty: no script; "-": standard input
+    std::string script;      // empty: no script; "-": standard input
+    std::string scriptText;  // its text, read by main() before the data directory is locked
     std::optional<std::uint64_t> seed;
     NetworkReachability network = NetworkReachability::ReachableViaLocalAreaNetwork;
     bool networkGiven = false;  // --network was given; without it the window asks the system
@@ -81,8 +86,9 @@ inline constexpr const char* kUsageHint = "try 'quietroom --help'";
 using EnvLookup = std::function<const char*(const char*)>;
 [[nodiscard]] std::optional<std::string> DefaultDataDir(const EnvLookup& getEnv, std::string& error);
 
-// Makes `dir` end with '/' and exist (made with its parents). False with `error` set when it
-// cannot be made or is not a directory.
+// Makes `dir` end with '/' and exist (made with its parents). A data directory made here is the
+// user's alone (0700): the save and the lock are nobody else's business. False with `error` set
+// when it cannot be made or is not a directory.
 [[nodiscard]] bool PrepareDataDir(std::string& dir, std::string& error);
 
 // The game's script commands: `record` prints "record: " and the record's JSON text as it is in

@@ -2,7 +2,9 @@
 // the headless game (the launch, then a script or a few frames of the menu).
 //
 // Standard output carries the game's log lines, one a line, exactly as the game writes them (and
-// what a script's `scene` and `record` print); everything else goes to standard error.
+// what a script's `scene` and `record` print); everything else goes to standard error. A run whose
+// standard output could not be written ends with status 1 and says so on standard error.
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -13,8 +15,10 @@
 
 #include "app/players/autoplay.h"
 #include "app/cli.h"
+#include "app/game_session.h"
 #include "engine/headless/host.h"
 #include "engine/script/script_runner.h"
+#include "engine/script/script_source.h"
 #include "scenes/game.h"
 #include "state/data_dir_lock.h"
 #include "state/save_system.h"
@@ -27,24 +31,20 @@ namespace {
 constexpr int kMenuFramesWithoutScript = 10;
 
 int RunHeadless(const CliOptions& options) {
-    // The record and the context outlive the host: the scenes it owns refer to both.
-    SaveSystem record;
-    GameContext context{record, GameSettings{}};
+    // The session outlives the host: the scenes it owns refer to the session's record.
+    GameSession session;
     // The bot's summary lines stand alone on standard output unless the log is asked for.
     const bool quietLog = options.autoplay != 0 && !options.verbose;
     HeadlessHost host(options.dataDir, quietLog ? nullptr : &std::cout);
     host.network().Set(options.network);
-    if (options.seed) {
-        host.engine().random().Seed(*options.seed);
-    }
-    RegisterGameScenes(host.engine(), context);
+    session.Attach(host.engine(), options.seed);
 
     // The script is read and checked before the launch, so a typo costs no launch and no save.
     std::optional<ScriptRunner> runner;
     if (!options.script.empty()) {
         runner.emplace(host.MakeScriptHooks());
-        AddGameScriptCommands(*runner, context, options.dataDir, std::cout);
-        if (!runner->LoadFile(options.script)) {
+        AddGameScriptCommands(*runner, session.context(), options.dataDir, std::cout);
+        if (!runner->LoadText(options.scriptText)) {
             return kExitUsage;
         }
     }
@@ -63,7 +63,7 @@ int RunHeadless(const CliOptions& options) {
         bot.mistakeRate = options.mistakes;
         bot.reportMemory = options.reportMemory;
         bot.seed = options.seed.value_or(std::random_device{}());
-        return RunAutoplay(host, record, bot, std::cout, std::cerr);
+        return RunAutoplay(host, session.record(), bot, std::cout, std::cerr);
     }
     if (!runner) {
         host.Frames(kMenuFramesWithoutScript);
@@ -94,6 +94,14 @@ int Run(int argc, char** argv) {
     }
 
     std::string error;
+    // The script is read before anything touches the data directory: a script that never comes
+    // (a FIFO nobody writes to) must not hold the folder's lock while the game waits for it.
+    if (!options.script.empty()) {
+        if (const std::string unread = script::ReadScriptFile(options.script, options.scriptText); !unread.empty()) {
+            std::cerr << "script: " << unread << "\n";
+            return kExitUsage;
+        }
+    }
     if (options.dataDir.empty()) {
         const std::optional<std::string> dir = DefaultDataDir([](const char* name) { return std::getenv(name); }, error);
         if (!dir) {
@@ -106,13 +114,25 @@ int Run(int argc, char** argv) {
         std::cerr << "quietroom: " << error << "\n";
         return kExitFailure;
     }
-    // Held until Run returns: a second copy on this directory stops here, before any load or save.
+    // Held until Run returns: a second copy on this directory, or on another one whose save leads
+    // here, stops here, before any load or save.
     DataDirLock lock;
-    switch (lock.Acquire(options.dataDir, error)) {
+    DataDirLock::Result locked = lock.Acquire(options.dataDir, error);
+    if (locked == DataDirLock::Result::Locked) {
+        locked = lock.AcquireSaveFolder(options.dataDir, GameSettings{}.folder, error);
+    }
+    const DataDirLock::Holder& holder = lock.holder();
+    const std::string through =
+        holder.dir == options.dataDir ? "" : " (where " + options.dataDir + GameSettings{}.folder + " leads)";
+    switch (locked) {
     case DataDirLock::Result::Locked:
         break;
     case DataDirLock::Result::Busy:
-        std::cerr << "quietroom: another copy is using " << options.dataDir << "\n";
+        std::cerr << "quietroom: another copy is using " << holder.dir << through << "\n";
+        return kExitFailure;
+    case DataDirLock::Result::HeldByOtherUser:
+        std::cerr << "quietroom: " << holder.dir << through << " is locked by a program of another user (uid "
+                  << holder.uid << ", process " << holder.pid << "), not by a copy of the game of this user\n";
         return kExitFailure;
     case DataDirLock::Result::Failed:
         std::cerr << "quietroom: " << error << "\n";
@@ -134,11 +154,32 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace qr
 
+namespace qr {
+namespace {
+
+// Standard output is what the game has to say (the log, the save's text, the bot's lines): a run
+// whose output was lost did not do what it was asked, whatever else went well.
+int CheckStandardOutput(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "quietroom: cannot write to standard output\n";
+        return status == kExitOk ? kExitFailure : status;
+    }
+    return status;
+}
+
+}  // namespace
+}  // namespace qr
+
 int main(int argc, char** argv) {
+    // A file-size limit smaller than a save makes the write fail like a full disk (the save is not
+    // written, the game says so and plays on) instead of killing the game half-way through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = qr::kExitFailure;
     try {
-        return qr::Run(argc, argv);
+        status = qr::Run(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "quietroom: " << e.what() << "\n";
-        return qr::kExitFailure;
     }
+    return qr::CheckStandardOutput(status);
 }

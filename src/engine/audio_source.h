@@ -22,7 +22,6 @@ public:
 
     [[nodiscard]] bool isPlaying() const { return playing_; }
     [[nodiscard]] int playCount() const { return playCount_; }
-    [[nodiscard]] int stopCount() const { return stopCount_; }
     [[nodiscard]] int oneShotCount() const { return oneShotCount_; }
     [[nodiscard]] const std::string& lastOneShotClip() const { return lastOneShot_; }
     // Game seconds since the last Play().
@@ -40,7 +39,6 @@ private:
     bool playing_ = false;
     float playTime_ = 0.0f;
     int playCount_ = 0;
-    int stopCount_ = 0;
     int oneShotCount_ = 0;
     std::string lastOneShot_;
 };

@@ -72,7 +72,6 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
     playing_ = false;
-    ++stopCount_;
 }
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip) {
@@ -300,7 +299,7 @@ void FitToScreen(Scene& scene, float extent) {
 ScrollView* ScrollViewAt(const Scene& scene, Vec2 point) {
     ScrollView* topmost = nullptr;
     for (ScrollView* view : scene.FindComponents<ScrollView>()) {
-        if (view->enabled && view->gameObject().activeInHierarchy() && view->Shows(point)) {
+        if (view->enabled && !view->holdsStill && view->gameObject().activeInHierarchy() && view->Shows(point)) {
             topmost = view;  // scene order: a later one lies on top
         }
     }

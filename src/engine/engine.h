@@ -54,7 +54,6 @@ public:
     [[nodiscard]] Random& random() { return random_; }
     [[nodiscard]] MaterialLibrary& materials() { return materials_; }
     [[nodiscard]] const Platform& platform() const { return platform_; }
-    void SetPlatform(Platform platform) { platform_ = std::move(platform); }
 
     // One log line to the platform's log sink.
     void Log(std::string_view line) const;

@@ -95,4 +95,9 @@ struct Platform {
     IRewardedVideoService* ads = nullptr;
 };
 
+// The Platform of a host's own services, which it keeps and which outlive the engine; every host
+// (headless, window, page) starts its engine with one made here.
+[[nodiscard]] Platform MakePlatform(std::string persistentDataPath, ILogSink& log, INetworkReachability& network,
+                                    IUrlOpener& urlOpener, IRewardedVideoService& ads);
+
 }  // namespace qr

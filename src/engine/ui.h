@@ -133,6 +133,9 @@ class GameObject;
 class ScrollView : public Component {
 public:
     Rect viewport;
+    // Set by its owner while the content must stay where it is: no drag, wheel or script scroll
+    // finds it (ScrollViewAt), though ScrollBy and ScrollTo still move it.
+    bool holdsStill = false;
 
     // Takes the current rectangles of every descendant as the layout at offset 0.
     void Adopt();
@@ -153,8 +156,8 @@ private:
     float maxOffset_ = 0.0f;
 };
 
-// The topmost shown scroll view whose viewport holds `point`, or null (what a wheel turn or a drag
-// starting there scrolls).
+// The topmost shown scroll view whose viewport holds `point` and that does not hold still, or
+// null (what a wheel turn or a drag starting there scrolls).
 [[nodiscard]] ScrollView* ScrollViewAt(const Scene& scene, Vec2 point);
 // Fits the scene to a screen `extent` reference units taller than the reference screen above it
 // and as much below (0 for the reference shape): every anchored object and its children move to

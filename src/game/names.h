@@ -22,7 +22,6 @@ inline constexpr const char* kPauseGame = "PauseGame";  // argument: "true" paus
 inline constexpr const char* kFinishLevel = "FinishLevel";
 inline constexpr const char* kViewX3Ad = "ViewX3Ad";
 inline constexpr const char* kRestartLevel = "RestartLevel";
-inline constexpr const char* kRestartLevelLower = "restartLevel";  // the same, as the scene also names it
 inline constexpr const char* kGoToMenu = "GoToMenu";
 inline constexpr const char* kCloseYouEarnedX3 = "CloseYouEarnedX3";
 // The menu ("Menu").
@@ -36,6 +35,7 @@ inline constexpr const char* kResetProgress = "ResetProgress";
 inline constexpr const char* kRestartSavings = "RestartSavings";
 inline constexpr const char* kCancelReset = "CancelReset";
 inline constexpr const char* kCloseShop = "CloseShop";
+inline constexpr const char* kPaletteDone = "PaletteDone";  // the colour picker's Done
 inline constexpr const char* kFurniture = "Furniture";  // argument: furniture slot 0..5
 inline constexpr const char* kCloseSettings = "CloseSettings";
 inline constexpr const char* kRateIt = "RateIt";
@@ -91,6 +91,9 @@ inline constexpr const char* kModal[] = {
     // The level.
     "PausePan", "LevelEndPanel", "YouGotx3Coins",
 };
+// Panels that come up slowly, so that what happens in the room as they show is seen first: the
+// end panel fades in over the boss getting up.
+inline constexpr const char* kSlowReveal[] = {"LevelEndPanel"};
 }  // namespace panels
 
 }  // namespace qr

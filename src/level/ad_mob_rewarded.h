@@ -42,8 +42,6 @@ public:
     void HandleRewardedAdFailedToShow(RewardedAd& sender, const AdError& error);
     void HandleUserEarnedReward(RewardedAd& sender, const Reward& reward);
     void HandleRewardedAdClosed(RewardedAd& sender);
-
-    [[nodiscard]] bool HasAd() const { return rewardedAd != nullptr; }
 };
 
 }  // namespace qr

@@ -229,7 +229,8 @@ void Main::EndLevel() {
     if (_score != nullptr) {
         _score->gameObject().SetActive(false);
     }
-    if (engine().Reachability() == NetworkReachability::NotReachable) {
+    const bool quartered = engine().Reachability() == NetworkReachability::NotReachable;
+    if (quartered) {
         earnedCoins = earnedCoins / 4;
     }
     SetAnimatorBool(Chair, anim::kUse, false);
@@ -264,7 +265,9 @@ void Main::EndLevel() {
     if (BestScorePercent != nullptr) {
         BestScorePercent->text = "You've earned " + FormatTwoDecimals(percentCount) + "%\nof your best score";
     }
-    if (earnedCoins > saveData->bestScore) {
+    const bool newBest = earnedCoins > saveData->bestScore;
+    SetShown(NewBestMark, newBest);
+    if (newBest) {
         engine().Log("New high score");
         saveData->bestScore = earnedCoins;
     }
@@ -286,6 +289,11 @@ void Main::EndLevel() {
     }
     if (x3But != nullptr) {
         x3But->interactable = saveData->internetConnection;
+    }
+    if (OfflineNote != nullptr) {
+        const bool noVideo = !saveData->internetConnection;
+        OfflineNote->text = quartered && noVideo ? offlineBothNote : quartered ? offlineCoinsNote : offlineVideoNote;
+        OfflineNote->gameObject().SetActive(quartered || noVideo);
     }
     SaveAll();
 }
@@ -312,8 +320,6 @@ void Main::FinishLevel() {
 }
 
 void Main::GoToMenu() { engine().LoadScene(kMenuScene); }
-void Main::BackToMenu() { engine().LoadScene(kMenuScene); }
-void Main::restartLevel() { engine().LoadScene(kMainScene); }
 void Main::RestartLevel() { engine().LoadScene(kMainScene); }
 
 void Main::SaveAll() {

@@ -74,6 +74,15 @@ public:
     std::string timeoutTitle{"Too slow: the boss woke up!"};
     std::string lastDecoyTitle{"Too noisy: the boss woke up!"};
     std::string finishedTitle{"Level finished"};
+    // Beside the best score when this level beat it: the best-score label still shows the best
+    // before the level, and without the mark a record reads like any other level.
+    GameObject* NewBestMark = nullptr;
+    // One line under the share when the level ran offline: why the coins were quartered and why
+    // the video is greyed out.
+    Text* OfflineNote = nullptr;
+    std::string offlineBothNote{"Offline: coins quartered; the video needs internet"};
+    std::string offlineCoinsNote{"Offline: coins quartered"};
+    std::string offlineVideoNote{"The video needs an internet connection"};
     // The boss's own sounds: the grumble of a decoy tap, the waking at the level end.
     AudioSource* BossVoice = nullptr;
     // The main camera, through which the buttons are put over the room objects and whose
@@ -112,8 +121,6 @@ public:
     void FinishLevel();
     // Scene changes. None saves or touches the time scale.
     void GoToMenu();
-    void BackToMenu();
-    void restartLevel();
     void RestartLevel();
     // Saves the record to the save file, with its log lines.
     void SaveAll();

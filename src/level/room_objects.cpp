@@ -65,18 +65,18 @@ void TelephoneDisturb(GameObject& o) {
 }
 
 constexpr std::array<RoomObjectRule, kRoomObjectCount> kRules = {{
-    {kRoomObjects[0].response, LampDisturb, LampRestore, nullptr},
-    {kRoomObjects[1].response, LightDisturb, LightRestore, nullptr},
-    {kRoomObjects[2].response, UseOff, UseOn, nullptr},
-    {kRoomObjects[3].response, UseOff, UseOn, nullptr},
+    {LampDisturb, LampRestore, nullptr},
+    {LightDisturb, LightRestore, nullptr},
+    {UseOff, UseOn, nullptr},
+    {UseOff, UseOn, nullptr},
     // The telephone stops ringing at once but picks its animation up only after its timer is reset.
-    {kRoomObjects[4].response, TelephoneDisturb, StopSound, UseOn},
-    {kRoomObjects[5].response, UseOff, UseOn, nullptr},
+    {TelephoneDisturb, StopSound, UseOn},
+    {UseOff, UseOn, nullptr},
     // The television hums while all is well: the disturbance is the silence.
-    {kRoomObjects[6].response, StopSound, PlaySound, nullptr},
+    {StopSound, PlaySound, nullptr},
     // The food shows only its button; answering it plays the munch.
-    {kRoomObjects[7].response, Nothing, PlaySound, nullptr},
-    {kRoomObjects[8].response, PlaySound, PlaySound, nullptr},
+    {Nothing, PlaySound, nullptr},
+    {PlaySound, PlaySound, nullptr},
 }};
 
 }  // namespace

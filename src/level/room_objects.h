@@ -1,5 +1,6 @@
-// The nine room objects as data: for each index, the name of its response operation, what the
-// scheduler does to disturb it and what its response does to restore it. Main's nine response
+// The nine room objects as data: for each index (the names and response operations of
+// game/room_objects.h), what the scheduler does to disturb it and what its response does to
+// restore it. Main's nine response
 // operations and its scheduler walk this one table instead of nine copies of the same steps.
 //
 // Used by Main (level/main.h) only: Disturb() from CoolDown, Restore() and AfterReset() from the
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 #include "game/room_objects.h"
 
@@ -19,7 +19,6 @@ namespace qr {
 class GameObject;
 
 struct RoomObjectRule {
-    std::string_view response;                 // the operation its response button is bound to
     void (*disturb)(GameObject& object);       // by the scheduler, before its button shows
     void (*restore)(GameObject& object);       // by the response, before the timer reset
     void (*afterReset)(GameObject& object);    // by the response, after the timer reset (or null)

@@ -20,7 +20,10 @@ void Menu::StartRepeat() {
         SetShown(RulesPan, true);
     }
     const bool reachable = engine().Reachability() != NetworkReachability::NotReachable;
-    SetShown(NoInternetTab, !reachable);
+    // Two panels at once would talk over each other: the notice waits for the rules to close.
+    const bool rulesOpen = RulesPan != nullptr && RulesPan->activeSelf();
+    noticeWaiting_ = !reachable && rulesOpen;
+    SetShown(NoInternetTab, !reachable && !rulesOpen);
     saveData->internetConnection = reachable;
     FurnitureRefresh();
 }
@@ -49,9 +52,19 @@ void Menu::ExitRulesPan() {
     SetShown(RulesPan, false);
     saveData->FirstTimeInGame = false;
     shop->SaveToFile();
+    if (noticeWaiting_) {
+        noticeWaiting_ = false;
+        SetShown(NoInternetTab, true);
+    }
 }
 
-void Menu::Play() { engine().LoadScene(kMainScene); }
+void Menu::Play() {
+    // A colour picked in the shop and not saved yet would be painted over by the next menu start.
+    if (shop != nullptr) {
+        shop->SavePickedColour();
+    }
+    engine().LoadScene(kMainScene);
+}
 
 void Menu::RestartSavings() {
     qr::RestartSavings(*saveData);

@@ -51,9 +51,10 @@ public:
 
     void CloseInternetTab();
     void ShowRulesAgain();
-    // Closes the rules, marks the first visit as passed and saves.
+    // Closes the rules, marks the first visit as passed and saves; then shows the no-internet
+    // notice if it was waiting for the rules.
     void ExitRulesPan();
-    // Loads the level. Saves nothing.
+    // Loads the level. Saves only a colour picked in the shop since its last save.
     void Play();
     // Resets all progress and saves.
     void RestartSavings();
@@ -67,6 +68,10 @@ public:
     void ResetProgress();
     void ConfirmReset();
     void CancelReset();
+
+private:
+    // The menu start found no network while the rules were open: the notice shows when they close.
+    bool noticeWaiting_ = false;
 };
 
 }  // namespace qr

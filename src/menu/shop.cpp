@@ -53,15 +53,22 @@ void Shop::ApplyRecordColors() {
     }
 }
 
-void Shop::PaintCustomSwatch(std::size_t row, Color color) {
+Image* Shop::CustomSwatch(std::size_t row) const {
     const std::vector<GameObject*>& ticks = colorRows[row].ticks;
     if (kCustomColorSlot >= ticks.size() || ticks[kCustomColorSlot] == nullptr) {
-        return;
+        return nullptr;
     }
-    if (Button* button = ticks[kCustomColorSlot]->GetComponentInParent<Button>()) {
-        if (Image* image = button->gameObject().GetComponent<Image>()) {
-            image->color = color;
+    const Button* button = ticks[kCustomColorSlot]->GetComponentInParent<Button>();
+    return button != nullptr ? button->gameObject().GetComponent<Image>() : nullptr;
+}
+
+void Shop::PaintCustomSwatch(std::size_t row, Color color) {
+    if (Image* image = CustomSwatch(row)) {
+        // The button's own colour is the slot's; keep it before the first pick paints over it.
+        if (!customSceneColor_[row]) {
+            customSceneColor_[row] = image->color;
         }
+        image->color = color;
     }
 }
 
@@ -113,11 +120,86 @@ void Shop::UpdateShop() {
     }
 }
 
-void Shop::CloseShop() { SetShown(ShopPan, false); }
+void Shop::CloseShop() {
+    SavePickedColour();
+    SetShown(ShopPan, false);
+}
+
+void Shop::PlacePalette(std::size_t row) {
+    const ColorRow& scene = colorRows[row];
+    const GameObject* tick =
+        kCustomColorSlot < scene.ticks.size() ? scene.ticks[kCustomColorSlot] : nullptr;
+    if (palette == nullptr || scene.label == nullptr || tick == nullptr) {
+        return;
+    }
+    // The picker with its title and its Done, as one sheet.
+    GameObject& sheet = palette->gameObject();
+    std::vector<GameObject*> parts{&sheet};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        for (GameObject* child : parts[i]->children()) {
+            parts.push_back(child);
+        }
+    }
+    float top = 1.0e9f;
+    float bottom = -1.0e9f;
+    for (const GameObject* part : parts) {
+        const Rect& r = part->rect;
+        if (r.size.y > 0.0f) {
+            top = std::min(top, r.center.y - r.size.y * 0.5f);
+            bottom = std::max(bottom, r.center.y + r.size.y * 0.5f);
+        }
+    }
+    if (top > bottom) {
+        return;
+    }
+    const float height = bottom - top;
+    // A scrolled-away part keeps its centre, so the row is found wherever the goods stand. The
+    // gap clears the row's name above its swatches and the tick or price under them.
+    constexpr float kGap = 16.0f;
+    float rowTop = scene.label->rect.center.y - kGap;
+    float rowBottom = tick->rect.center.y + kGap;
+    float viewTop = -1.0e9f;
+    float viewBottom = 1.0e9f;
+    if (goods != nullptr) {
+        viewTop = goods->viewport.center.y - goods->viewport.size.y * 0.5f;
+        viewBottom = goods->viewport.center.y + goods->viewport.size.y * 0.5f;
+    }
+    // The row itself in sight (its name's and its ticks' middles), the sheet whole beside it.
+    const auto fitsUnder = [&] { return rowTop + kGap >= viewTop && rowBottom + height <= viewBottom; };
+    const auto fitsOver = [&] { return rowTop - height >= viewTop && rowBottom - kGap <= viewBottom; };
+    // Where the row stands leaves no room on either side: the goods move so that it does, the
+    // row to the top of the view, or (the last rows cannot go that far) the sheet.
+    const auto scroll = [&](float by) {
+        if (goods == nullptr) {
+            return;
+        }
+        const float before = goods->offset();
+        goods->ScrollBy(by);
+        const float moved = goods->offset() - before;
+        rowTop -= moved;
+        rowBottom -= moved;
+    };
+    if (!fitsUnder() && !fitsOver()) {
+        scroll(rowTop - viewTop);
+        if (!fitsUnder()) {
+            scroll(rowTop - height - viewTop);
+        }
+    }
+    float wanted = fitsUnder() || !fitsOver() ? rowBottom : rowTop - height;
+    wanted = std::clamp(wanted, viewTop, std::max(viewTop, viewBottom - height));
+    const float dy = wanted - top;
+    for (GameObject* part : parts) {
+        part->rect.center.y += dy;
+    }
+    // It stays beside its row: the goods hold still until the picker goes.
+    if (goods != nullptr) {
+        goods->holdsStill = true;
+    }
+}
 
 // ---- Buying
 
-bool Shop::Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t index) {
+bool Shop::Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t index, GameObject* useMark) {
     const std::optional<int> price = PriceOf(priceTag);
     if (!price) {
         // A scene fault, not a player's: sell nothing rather than give the good away.
@@ -132,6 +214,7 @@ bool Shop::Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t
     saveData->coins -= *price;
     boughtFlags[index] = true;
     SetShown(priceTag, false);
+    SetShown(useMark, true);
     return true;
 }
 
@@ -155,6 +238,7 @@ void Shop::UpdateCoins() {
 
 void Shop::SaveToFile() {
     ApplyMaterials();
+    pickUnsaved_ = false;
     SaveToFileIfExists(*saveData, path, engine().LogLines());
 }
 
@@ -180,6 +264,7 @@ void Shop::Furniture(int ID) {
         return;
     }
     const auto i = static_cast<std::size_t>(ID);
+    SetShown(furnitureUseMark[i], false);  // pressed again: the player has found out
     if (saveData->furnitureBought[i] && saveData->furnitureInUse[i]) {
         SetShown(furnitureTick[i], false);
         saveData->furnitureInUse[i] = false;
@@ -191,7 +276,7 @@ void Shop::Furniture(int ID) {
         SetShown(additiveFurniture[i], true);
         ShowFurnitureReplacement(ID, true);
     } else {
-        Buy(furniturePrice[i], saveData->furnitureBought, i);
+        Buy(furniturePrice[i], saveData->furnitureBought, i, furnitureUseMark[i]);
     }
     UpdateCoins();
     SaveToFile();
@@ -209,6 +294,9 @@ std::optional<Color> Shop::SlotColor(std::size_t row, std::size_t slot) const {
     const std::vector<GameObject*>& ticks = colorRows[row].ticks;
     if (slot >= ticks.size() || ticks[slot] == nullptr) {
         return std::nullopt;
+    }
+    if (slot == kCustomColorSlot && customSceneColor_[row]) {
+        return customSceneColor_[row];
     }
     const Button* button = ticks[slot]->GetComponentInParent<Button>();
     if (button == nullptr) {
@@ -239,10 +327,10 @@ void Shop::ColorOperation(std::size_t row, int ID) {
 
     // Any colour press first lets go of the picker; the material it drove keeps its colour.
     if (palette != nullptr && palette->gameObject().activeSelf()) {
-        palette->gameObject().SetActive(false);
-        paletteOutputMat = nullptr;
-        paletteRow.reset();
-        ClickPalette();
+        ReleasePalette();
+    }
+    if (slot < scene.useMarks.size()) {
+        SetShown(scene.useMarks[slot], false);  // pressed again: the player has found out
     }
 
     if (record.colorBought[slot]) {
@@ -251,26 +339,58 @@ void Shop::ColorOperation(std::size_t row, int ID) {
         }
         SetShown(scene.ticks[slot], true);
         record.use = ID;
-        if (const std::optional<Color> color = SlotColor(row, slot); color && scene.material != nullptr) {
+        // Slot 8 too takes its own button's colour, whatever was picked for it before, and its
+        // swatch goes back to that colour with the material.
+        const std::optional<Color> color = SlotColor(row, slot);
+        if (color && scene.material != nullptr) {
             scene.material->color = *color;
         }
         if (slot == kCustomColorSlot && palette != nullptr) {
-            // The picker opens on the slot's own colour, so a touch of the hue alone changes it.
-            if (const std::optional<Color> color = SlotColor(row, slot)) {
+            if (color) {
+                PaintCustomSwatch(row, *color);
+                // The picker opens on the slot's own colour, so a touch of the hue alone changes it.
                 palette->color = *color;
                 if (palettePreview != nullptr) {
                     palettePreview->color = *color;
                 }
             }
+            if (paletteTitle != nullptr) {
+                paletteTitle->text = std::string(info.label) + " colour";
+            }
             palette->gameObject().SetActive(true);
             paletteOutputMat = scene.material;
             paletteRow = row;
+            PlacePalette(row);
         }
     } else {
-        Buy(scene.prices[slot], record.colorBought, slot);
+        Buy(scene.prices[slot], record.colorBought, slot, slot < scene.useMarks.size() ? scene.useMarks[slot] : nullptr);
     }
     UpdateCoins();
     SaveToFile();
+}
+
+void Shop::ReleasePalette() {
+    palette->gameObject().SetActive(false);
+    if (goods != nullptr) {
+        goods->holdsStill = false;
+    }
+    paletteOutputMat = nullptr;
+    paletteRow.reset();
+    ClickPalette();
+}
+
+void Shop::PaletteDone() {
+    if (palette == nullptr || !palette->gameObject().activeSelf()) {
+        return;
+    }
+    ReleasePalette();
+    SavePickedColour();
+}
+
+void Shop::SavePickedColour() {
+    if (pickUnsaved_) {
+        SaveToFile();
+    }
 }
 
 void Shop::Walls(int ID) { ColorOperation(0, ID); }
@@ -293,6 +413,9 @@ void Shop::Locker(int ID) { ColorOperation(15, ID); }
 void Shop::ClickPalette() {
     if (paletteOutputMat == nullptr || palette == nullptr) {
         return;
+    }
+    if (paletteOutputMat->color != palette->color) {
+        pickUnsaved_ = true;
     }
     paletteOutputMat->color = palette->color;
     if (paletteRow) {

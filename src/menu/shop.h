@@ -5,9 +5,15 @@
 // Lives on the menu controller object beside Menu and Settings, and has no Start() of its own:
 // Settings' scene start calls StartRepeat() once per menu start, after the record is reloaded and
 // the menu has set itself up. Menu::Shop() opens the panel and calls UpdateShop(); the panel's
-// buttons call Furniture(ID), the sixteen colour operations Walls(ID) ... Locker(ID) and
-// CloseShop(); the colour picker calls ClickPalette() when the player picks a colour; Menu and
-// RateTheApp save through SaveToFile().
+// buttons call Furniture(ID), the sixteen colour operations Walls(ID) ... Locker(ID), the
+// picker's PaletteDone() and CloseShop(); the colour picker calls ClickPalette() when the player
+// picks a colour; Menu and RateTheApp save through SaveToFile(), and Menu::Play() asks for
+// SavePickedColour() on the way out. The picker opens beside the row it edits, and the goods hold
+// still until it is gone, so it never drifts off the row it names.
+//
+// A colour picked with the picker is saved as soon as the player is done with it: when the picker
+// is hidden (a colour press, Done), when the shop closes and when the menu is left for a level.
+// Waiting for the next press in the shop lost it whenever there was none.
 //
 // Prices live only in the scene: every good's price tag holds a Text whose whole text is the
 // price, read at the moment of the press. Slot colours live only in the scene too: the colour of
@@ -42,6 +48,10 @@ public:
         Material* material = nullptr;
         std::vector<GameObject*> ticks;
         std::vector<GameObject*> prices;
+        // Shown on a slot just bought until it is pressed again: buying does not select it, and
+        // without a word the purchase looks like nothing happened.
+        std::vector<GameObject*> useMarks;
+        GameObject* label = nullptr;  // the row's name over its swatches: where the picker goes
     };
 
     // ---- Set by the scene.
@@ -52,9 +62,12 @@ public:
     std::string folder{kSaveFileName};
     std::array<GameObject*, kFurnitureCount> furnitureTick{};
     std::array<GameObject*, kFurnitureCount> furniturePrice{};
+    std::array<GameObject*, kFurnitureCount> furnitureUseMark{};  // "Tap to use" after a purchase
     std::array<ColorRow, kCategoryCount> colorRows{};  // in the shop's order (kShopCategories)
     ColorPicker* palette = nullptr;
     Image* palettePreview = nullptr;  // beside the picker: the colour being picked
+    Text* paletteTitle = nullptr;     // on the picker: which category it edits
+    ScrollView* goods = nullptr;      // the scrolling goods, whose view the picker stays inside
 
     // ---- The shop's own.
     std::string path;                     // set by StartRepeat
@@ -66,6 +79,7 @@ public:
     void StartRepeat();
     // Each time the panel opens: price tags and ticks as the record says. Shows ticks, never hides.
     void UpdateShop();
+    // Closes the panel; a colour picked since the last save is saved first.
     void CloseShop();
 
     // Buys furniture item ID, or switches it on or off. Saves.
@@ -102,11 +116,18 @@ public:
     // driven row's slot-8 swatch and the preview, so the colour shows while the shop covers the
     // room.
     void ClickPalette();
+    // The picker's Done: hides it as a colour press would (the material keeps the picked colour)
+    // and saves the pick.
+    void PaletteDone();
+    // Runs the save step if a colour was picked since the last one; nothing otherwise.
+    void SavePickedColour();
+    [[nodiscard]] bool pickUnsaved() const { return pickUnsaved_; }
     // Every room material's colour into its record colour field, in shop order.
     void ApplyMaterials();
 
-    // The colour of slot `slot` of row `row`: the Image of the button enclosing its tick; none if
-    // the scene has no such slot.
+    // The colour of slot `slot` of row `row`: the Image of the button enclosing its tick, as the
+    // scene made it (slot 8's button shows the colour picked for it, but the slot's own colour is
+    // the scene's); none if the scene has no such slot.
     [[nodiscard]] std::optional<Color> SlotColor(std::size_t row, std::size_t slot) const;
     // How many slots of row `row` both the record and the scene have.
     [[nodiscard]] std::size_t SlotCount(std::size_t row) const;
@@ -114,14 +135,25 @@ public:
     [[nodiscard]] std::size_t FurnitureCount() const;
 
 private:
-    // The buying rule. Returns true if the good was bought (purse lowered, flag set, tag hidden).
-    bool Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t index);
+    // The buying rule. Returns true if the good was bought (purse lowered, flag set, tag hidden,
+    // the "Tap to use" mark shown).
+    bool Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t index, GameObject* useMark);
     void Refuse();
     void ApplyRecordColors();
     void FirstRunSetUp();
     void ShowFurnitureReplacement(int ID, bool itemShown);
     void PaintCustomSwatch(std::size_t row, Color color);
+    [[nodiscard]] Image* CustomSwatch(std::size_t row) const;
+    // Hides the picker and lets go of its material, which keeps its colour.
+    void ReleasePalette();
+    // Puts the picker beside row `row`: under it, or over it where the view has no room below,
+    // scrolling the goods first where neither side has room; then the goods hold still.
+    void PlacePalette(std::size_t row);
     void Log(const std::string& line) const;
+
+    // The colour each row's slot-8 button was made with, taken before the first pick paints it.
+    std::array<std::optional<Color>, kCategoryCount> customSceneColor_{};
+    bool pickUnsaved_ = false;  // a pick changed a material since the last save step
 };
 
 // The sixteen operations by shop row, for the scene's buttons and the first-run set-up.

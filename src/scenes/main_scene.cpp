@@ -50,6 +50,9 @@ constexpr float kDecoySize = 96.0f;
 constexpr float kRingDiameter = 112.0f;
 constexpr float kRingWidth = 9.0f;
 constexpr Color kRingColor{1.0f, 0.78f, 0.15f, 1.0f};
+constexpr Color kNewBestColor{0.28f, 0.66f, 0.40f, 1.0f};
+constexpr Color kOfflineNoteColor{0.82f, 0.30f, 0.27f, 1.0f};
+constexpr Color kPlusOneColor{1.0f, 0.84f, 0.25f, 1.0f};
 
 // How each response operation is reached from its button, by room-object index.
 using Response = void (Main::*)();
@@ -117,6 +120,13 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
         arc.ringWidth = kRingWidth;
         hud.rings[i] = &arc;
     }
+    // Over every button: the "+1" an answer sends up.
+    for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
+        Text& plusOne = MakeLabel(scene, room.objects[i]->name() + "PlusOne", nullptr,
+                                  Rect{main.buttons[i]->gameObject().rect.center, {90.0f, 48.0f}}, "+1", 36.0f, kPlusOneColor);
+        plusOne.gameObject().SetActive(false);
+        hud.plusOnes[i] = &plusOne;
+    }
 }
 
 // The score bar at the top. Its coin and the pause button sit on the score label's object: the
@@ -178,19 +188,28 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
                                 TextAlign::Left);
     MakeLabel(scene, "CoinsCaption", &card, Rect{{270.0f, 352.0f}, {400.0f, 28.0f}}, "coins this level", 20.0f);
 
-    MakeLabel(scene, "BestScoreCaption", &card, Rect{{205.0f, 404.0f}, {200.0f, 36.0f}}, "Best score:", 24.0f, kInk,
+    MakeLabel(scene, "BestScoreCaption", &card, Rect{{170.0f, 404.0f}, {200.0f, 36.0f}}, "Best score:", 24.0f, kInk,
               TextAlign::Right);
-    main.BestScoreTXT = &MakeLabel(scene, "BestScoreTXT", &card, Rect{{385.0f, 404.0f}, {130.0f, 36.0f}}, "1", 28.0f, kInk,
+    main.BestScoreTXT = &MakeLabel(scene, "BestScoreTXT", &card, Rect{{335.0f, 404.0f}, {110.0f, 36.0f}}, "1", 28.0f, kInk,
                                    TextAlign::Left);
+    GameObject& newBest = MakePanel(scene, "NewBestMark", &card, Rect{{445.0f, 404.0f}, {104.0f, 38.0f}}, kNewBestColor);
+    newBest.AddComponent<Text>("New best!", 18.0f).color = kWhite;
+    newBest.SetActive(false);
+    main.NewBestMark = &newBest;
     main.BestScorePercent = &MakeLabel(scene, "BestScorePercent", &card, Rect{{270.0f, 466.0f}, {420.0f, 70.0f}},
                                        "You've earned 1.00%\nof your best score", 22.0f);
+    GameObject& offline = MakePanel(scene, "OfflineNote", &card, Rect{{270.0f, 522.0f}, {460.0f, 32.0f}}, kOfflineNoteColor);
+    Text& offlineText = offline.AddComponent<Text>(main.offlineBothNote, kSmallestText);
+    offlineText.color = kWhite;
+    offline.SetActive(false);
+    main.OfflineNote = &offlineText;
 
     Main* m = &main;
-    main.x3But = &MakeButton(scene, "x3But", &card, Rect{{270.0f, 566.0f}, {340.0f, 72.0f}}, kGoldColor,
+    main.x3But = &MakeButton(scene, "x3But", &card, Rect{{270.0f, 584.0f}, {340.0f, 72.0f}}, kGoldColor,
                              "Watch a video: x3 coins", 24.0f, op::kViewX3Ad, "", [m] { m->ViewX3Ad(); });
-    MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 672.0f}, {190.0f, kFingerTarget}}, kPlayColor, "Play again", 26.0f,
+    MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 690.0f}, {190.0f, kFingerTarget}}, kPlayColor, "Play again", 26.0f,
                op::kRestartLevel, "", [m] { m->RestartLevel(); });
-    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 672.0f}, {190.0f, kFingerTarget}}, kButtonColor, "Menu", 26.0f, op::kGoToMenu, "",
+    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 690.0f}, {190.0f, kFingerTarget}}, kButtonColor, "Menu", 26.0f, op::kGoToMenu, "",
                [m] { m->GoToMenu(); });
 }
 
@@ -199,7 +218,9 @@ void BuildTripledCoinsPanel(Scene& scene, Main& main, endLevel& end) {
     GameObject& panel = MakeScreenPanel(scene, "YouGotx3Coins");
     main.YouGotx3Coins = &panel;
     end.greatPan = &panel;
-    GameObject& card = MakePanel(scene, "X3Card", &panel, Rect{{270.0f, 480.0f}, {420.0f, 360.0f}}, kPanelColor);
+    // As large as the end panel's card, which it covers whole: none of that card's text may show
+    // round it.
+    GameObject& card = MakePanel(scene, "X3Card", &panel, Rect{{270.0f, 480.0f}, {470.0f, 620.0f}}, kPanelColor);
     MakeLabel(scene, "X3Title", &card, Rect{{270.0f, 352.0f}, {360.0f, 44.0f}}, "Thanks for watching!", 30.0f);
     GameObject& coin = MakeObject(scene, "X3Coin", &card, Rect{{200.0f, 440.0f}, {64.0f, 64.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;

@@ -10,7 +10,7 @@
 //
 // Layout is for the 540x960 reference screen, origin top left. The shop panel leaves the top of
 // the screen to the room, so a colour being chosen can be seen on it; the colour picker sits at
-// its left, under the shop's header. Every tappable target is at least kFingerTarget square and
+// its left, beside the row it edits. Every tappable target is at least kFingerTarget square and
 // every text at least kSmallestText (widgets.h). On a phone taller than the reference screen the
 // top bar and the reset button keep to the top edge, Play, Shop and the shop panel to the bottom.
 #include <array>
@@ -40,7 +40,8 @@ using namespace widgets;
 
 // ---- Look
 
-constexpr Color kShopPanelColor{0.96f, 0.94f, 0.90f, 0.94f};
+// Opaque: the menu's buttons beneath must not read through the goods.
+constexpr Color kShopPanelColor{0.96f, 0.94f, 0.90f, 1.0f};
 constexpr Color kDangerColor{0.82f, 0.30f, 0.27f, 1.0f};
 constexpr Color kFurnitureButtonColor{0.86f, 0.80f, 0.70f, 1.0f};
 constexpr Color kPriceTagColor{0.10f, 0.10f, 0.12f, 0.62f};
@@ -48,6 +49,9 @@ constexpr Color kNoticeColor{0.82f, 0.30f, 0.27f, 0.96f};
 constexpr Color kOutlineColor{1.0f, 0.80f, 0.10f, 1.0f};
 constexpr Color kShopHeaderColor{0.96f, 0.94f, 0.90f, 1.0f};
 constexpr Color kSwatchEdgeColor{0.35f, 0.35f, 0.38f, 1.0f};
+constexpr Color kUseMarkColor{0.16f, 0.56f, 0.30f, 1.0f};
+// A shade darker than the shop, so the picker's sheet stands apart from the rows it lies over.
+constexpr Color kPickerColor{0.88f, 0.86f, 0.82f, 1.0f};
 
 // ---- Shop layout: every swatch a finger's width; a category's nine slots in two lines, five
 // and four, each swatch with its price or tick beneath.
@@ -250,6 +254,12 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         shop->furnitureTick[i] = &MakeTick(scene, button, Rect{{x + 58.0f, y + 18.0f}, {26.0f, 26.0f}});
         shop->furniturePrice[i] =
             &MakePriceTag(scene, button, Rect{{x, y + 20.0f}, {80.0f, 30.0f}}, kFurnitureGoods[i].price, 20.0f);
+        // Where the price was, once bought: the item is used only at the next press.
+        GameObject& mark = MakePanel(scene, button.name() + "UseMark", &button, Rect{{x, y + 20.0f}, {120.0f, 30.0f}},
+                                     kPlayColor);
+        mark.AddComponent<Text>("Tap to use", kSmallestText).color = kWhite;
+        mark.SetActive(false);
+        shop->furnitureUseMark[i] = &mark;
     }
     shop->additiveFurniture = room.furniture;
     shop->OldTV = room.oldTV;
@@ -262,10 +272,11 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         const ShopCategory& category = kShopCategories[row];
         const std::string operation(category.operation);
         const float top = kFirstColorRowTop + kColorRowPitch * static_cast<float>(row);
-        MakeLabel(scene, operation + "Label", &content, Rect{{210.0f, top + 14.0f}, {360.0f, 28.0f}},
-                  std::string(category.label), 20.0f, kInk, TextAlign::Left);
+        Text& rowLabel = MakeLabel(scene, operation + "Label", &content, Rect{{210.0f, top + 14.0f}, {360.0f, 28.0f}},
+                                   std::string(category.label), 20.0f, kInk, TextAlign::Left);
 
         Shop::ColorRow& shopRow = shop->colorRows[row];
+        shopRow.label = &rowLabel.gameObject();
         shopRow.material = &RoomMaterial(scene.engine(), category.category);
         const auto operationOfRow = kShopColorOperations[row];
         for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
@@ -290,9 +301,22 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
             const Rect under{{x, lineTop + kSwatchSide + 14.0f}, {kSwatchSide, 24.0f}};
             shopRow.ticks.push_back(&MakeTick(scene, swatch, under));
             shopRow.prices.push_back(&MakePriceTag(scene, swatch, under, kSlotPrices[slot], kSmallestText));
+            // Once bought: a green edge round the swatch and a word on the row's name line, until
+            // it is pressed. Under the swatch a word at a finger's text size would run into its
+            // neighbours'; two slots waiting at once say it in the same place.
+            GameObject& mark = MakeLabel(scene, swatch.name() + "UseMark", &swatch, Rect{{465.0f, top + 14.0f}, {130.0f, 28.0f}},
+                                         "Tap to use", kSmallestText, kUseMarkColor)
+                                   .gameObject();
+            Outline& edge = MakeObject(scene, swatch.name() + "UseEdge", &mark, Rect{{x, y}, {kSwatchSide, kSwatchSide}})
+                                .AddComponent<Outline>();
+            edge.effectColor = kUseMarkColor;
+            edge.width = 3.0f;
+            mark.SetActive(false);
+            shopRow.useMarks.push_back(&mark);
         }
     }
     scroll.Adopt();
+    shop->goods = &scroll;
 
     // The header stays put over the scrolling goods, and covers whatever of them slides under it;
     // its title, purse and close button come after it, on top.
@@ -311,19 +335,30 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     notice.SetActive(false);
     shop->CantBuyItem = &notice;
 
-    // The colour picker: on the left, under the shop's header, over the first goods. The top
-    // bar, the header's close button, the room above the shop and every row's slot 8 (on the
-    // right of its second line, showing the colour being picked) stay in sight and in reach. The wheel takes the top
-    // of it; the picked colour shows in the strip beneath. Hidden until a slot 8 is chosen.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kShopHeaderColor);
+    // The colour picker: a sheet on the left, beside the row it edits (the shop keeps it there
+    // as the goods scroll), with the row's name on top and Done under it. Every row's slot 8 (on
+    // the right of its second line, showing the colour being picked), the top bar and the header's
+    // close button stay in sight and in reach. The wheel takes the top of the picker itself; the
+    // picked colour shows in the strip beneath. Hidden until a slot 8 is chosen. The sheet is no
+    // taller than a row's two lines leave of the goods' view, Done a finger's size included.
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 454.0f}, {234.0f, 268.0f}}, kPickerColor,
+                                   ImageShape::Rect);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
     colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
-    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{134.0f, 583.0f}, {210.0f, 30.0f}});
+    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{134.0f, 567.0f}, {194.0f, 30.0f}});
     shop->palettePreview = &preview.AddComponent<Image>(kCustomSlotColor, ImageShape::Rounded);
     Outline& previewEdge = preview.AddComponent<Outline>();
     previewEdge.effectColor = kSwatchEdgeColor;
     previewEdge.width = 2.0f;
+    GameObject& titleStrip =
+        MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {234.0f, 40.0f}}, kPickerColor, ImageShape::Rect);
+    shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {214.0f, 36.0f}},
+                                    "Colour", 20.0f);
+    GameObject& doneStrip =
+        MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 628.0f}, {234.0f, 80.0f}}, kPickerColor, ImageShape::Rect);
+    MakeButton(scene, "PaletteDone", &doneStrip, Rect{{134.0f, 628.0f}, {140.0f, kFingerTarget}}, kPlayColor, "Done", 24.0f,
+               op::kPaletteDone, "", [shop] { shop->PaletteDone(); });
     picker.SetActive(false);
     shop->palette = &colorPicker;
 }

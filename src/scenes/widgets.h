@@ -21,7 +21,8 @@ inline constexpr float kFingerTarget = 72.0f;
 inline constexpr float kSmallestText = 18.0f;
 
 // ---- The palette both scenes share.
-inline constexpr Color kPanelColor{0.96f, 0.94f, 0.90f, 0.97f};
+// Opaque: nothing beneath a panel may read through its text (the dim layer over the room may).
+inline constexpr Color kPanelColor{0.96f, 0.94f, 0.90f, 1.0f};
 inline constexpr Color kDimColor{0.04f, 0.04f, 0.06f, 0.62f};
 inline constexpr Color kBarColor{0.10f, 0.10f, 0.12f, 0.55f};
 inline constexpr Color kButtonColor{0.33f, 0.55f, 0.78f, 1.0f};

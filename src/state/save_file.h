@@ -8,7 +8,8 @@
 //   - the file operations the components call at their save points and loads. Each opens, reads
 //     or writes, and closes before it returns. A save writes a temporary file of its own beside
 //     the save file, syncs it and renames it over the old one, so a save never loses the previous
-//     one. Only a regular file of at most kMaxSaveFileBytes is ever read as a save.
+//     one. Only a regular file of at most kMaxSaveFileBytes is ever read as a save, and only a
+//     regular file (or nothing) is ever replaced by one.
 //
 // Log lines go to the LogFn the caller passes (the engine's log).
 #pragma once
@@ -31,8 +32,8 @@ using LogFn = std::function<void(std::string_view)>;
 // with a separator, so the path is the plain concatenation of the two.
 inline constexpr std::string_view kSaveFileName = "progress.sav";
 
-// A save's temporary file is `<save>.tmp.<pid>.<random>`; every name beside the save that starts
-// with `<save>.tmp` is taken for one a killed run left behind.
+// A save's temporary file is `<save>.tmp.<pid>.<random>`, the random part 16 hexadecimal digits;
+// a name of that form beside the save at launch is one a killed run left behind.
 inline constexpr std::string_view kTemporaryInfix = ".tmp";
 
 // Real saves are a few KiB; anything larger than this is taken for damage and never read whole.
@@ -89,14 +90,19 @@ struct ReadResult {
 
 // Writes `bytes` over `path` through a fresh temporary file beside it (write, fsync, rename, fsync
 // of the directory). A link to a regular file is written through: its target is replaced, and
-// the link stays. The old file's permission bits are kept. False with `error` set when the new
-// file could not be put in place; the old file is then as it was and the temporary file is gone.
+// the link stays. The old file's permission bits are kept, and its owner and group where the
+// process may set them. Only a regular file or a new name is written: a FIFO, a device, a socket,
+// a directory or a link to nothing at `path` is refused. False with `error` set when the new file
+// could not be put in place; the old file is then as it was and the temporary file is gone.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                        std::string& error);
 
 // Writes the record's stream durably over `path`, as WriteFileAtomically. On failure logs one line,
-// leaves the previous file intact and returns false. A file that a load of this run could not read
-// (permissions, I/O) is not written at all: false, and no line (the load has said so).
+// leaves the previous file intact, marks the record as not on disk (the menu's reload keeps it
+// until a save lands) and returns false. After a launch load, a save writes only while `path`
+// still leads to the file the launch found (or the game itself put there since): anything else
+// put in its place during the run is refused the same way. A file that a load of this run could
+// not read (permissions, I/O) is not written at all: false, and no line (the load has said so).
 bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
 
 // Creates `path` empty if it does not exist (the "create it empty and close it" of the loads and
@@ -107,18 +113,28 @@ bool CreateEmptyFile(const std::string& path, const LogFn& log);
 // RestartSaveData in its empty-file and missing-file branches; the menu load does not. A file that
 // cannot be decoded, is larger than kMaxSaveFileBytes or is no regular file (a FIFO, a device, a
 // directory, a link to nothing) is moved aside as `<path>.corrupt` (a link as the link; one log
-// line naming the reason) and the load goes on as for an empty file; the mends of ApplyJson are
-// logged one line each. A file that cannot be opened or read for another reason (permissions,
-// I/O, no file handles left) stays where it is, is not written over in this run (until a load
-// reads it), and the load logs one line: the launch goes on with the first-launch values, the
-// menu with what is in memory. The launch load first removes the temporary files a killed save
-// left (RemoveStaleTemporaries).
+// line naming the reason; once `.corrupt` to `.corrupt.999` are all taken, the oldest of them
+// makes room) and the load goes on as for an empty file; the mends of ApplyJson are logged one
+// line each. A file that cannot be opened or read for another reason (permissions, I/O, no file
+// handles left) stays where it is, is not written over in this run (until a load reads it), and
+// the load logs one line: the launch goes on with the first-launch values, the menu with what is
+// in memory. The launch load first removes the temporary files a killed save left
+// (RemoveStaleTemporaries) and pins the file it finds for the run's saves (WriteRecord). The menu
+// load reads nothing while the last save point could not write the record: it keeps the record in
+// memory and says so once.
 void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 
-// Removes every non-directory entry named `<save>.tmp*` beside `path` and, if `path` is a link to a
-// regular file, beside its target (links are removed as links).
+// Removes the temporary files a killed save of the game left beside `path` in its own directory:
+// the names the game makes, `<save>.tmp.<pid>.<16 hex digits>` (and the `<save>.tmp` of earlier
+// versions), that are not directories (links are removed as links). Nothing else, and nothing in
+// another directory, is touched.
 void RemoveStaleTemporaries(const std::string& path);
+
+// Drops what this process holds about `path` (the launch's pin, a save not written, a file not
+// read), as if no launch had loaded it. The game never needs it, since it has one launch per run;
+// the fuzz checker loads many files through one path and starts each one afresh.
+void ForgetSave(const std::string& path);
 
 // SaveToFile of OnAppLaunch and of the shop (the shop copies its materials into the record first):
 // if the file exists, log "exists" and write the record; otherwise nothing.

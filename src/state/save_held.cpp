@@ -1,36 +1,123 @@
-// The set of held save paths (save_held.h): one per process, behind a mutex, since the loads and
-// the saves may run on different threads.
+// The per-path run state of save_held.h: one map per process, behind a mutex.
 #include "state/save_held.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
 #include <mutex>
-#include <set>
 
 namespace qr::save_detail {
 
 namespace {
 
+struct HeldSave {
+    bool held = false;
+    bool unsaved = false;
+    bool keptReloadSaid = false;
+    std::optional<Pin> pin;
+};
+
 std::mutex& HeldMutex() {
     static std::mutex m;
     return m;
 }
-std::set<std::string>& HeldPaths() {
-    static std::set<std::string> paths;
-    return paths;
+std::map<std::string, HeldSave>& Saves() {
+    static std::map<std::string, HeldSave> saves;
+    return saves;
+}
+
+// What a link at `path` resolves to, or the path itself.
+std::string Resolved(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string through(resolved);
+    std::free(resolved);
+    return through;
 }
 
 }  // namespace
 
 void Hold(const std::string& path, bool held) {
     const std::lock_guard<std::mutex> lock(HeldMutex());
-    if (held) {
-        HeldPaths().insert(path);
-    } else {
-        HeldPaths().erase(path);
-    }
+    Saves()[path].held = held;
 }
+
 bool IsHeld(const std::string& path) {
     const std::lock_guard<std::mutex> lock(HeldMutex());
-    return HeldPaths().count(path) != 0;
+    const auto it = Saves().find(path);
+    return it != Saves().end() && it->second.held;
+}
+
+void MarkUnsaved(const std::string& path, bool unsaved) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    HeldSave& save = Saves()[path];
+    if (save.unsaved != unsaved) {
+        save.keptReloadSaid = false;
+    }
+    save.unsaved = unsaved;
+}
+
+bool IsUnsaved(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    const auto it = Saves().find(path);
+    return it != Saves().end() && it->second.unsaved;
+}
+
+bool FirstKeptReload(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    HeldSave& save = Saves()[path];
+    const bool first = save.unsaved && !save.keptReloadSaid;
+    save.keptReloadSaid = save.keptReloadSaid || save.unsaved;
+    return first;
+}
+
+void PinWhatIsThere(const std::string& path) {
+    Pin pin;
+    pin.target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        const bool link = S_ISLNK(st.st_mode);
+        if (!link || ::stat(path.c_str(), &st) == 0) {
+            if (S_ISREG(st.st_mode)) {
+                pin.present = true;
+                pin.target = link ? Resolved(path) : path;
+                pin.dev = st.st_dev;
+                pin.ino = st.st_ino;
+            }
+        }
+    }
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    Saves()[path].pin = pin;
+}
+
+void Repin(const std::string& path, const std::string& target, dev_t dev, ino_t ino) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    const auto it = Saves().find(path);
+    if (it != Saves().end() && it->second.pin) {
+        it->second.pin = Pin{true, target, dev, ino};
+    }
+}
+
+void RepinNothing(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    const auto it = Saves().find(path);
+    if (it != Saves().end() && it->second.pin) {
+        it->second.pin = Pin{false, path, 0, 0};
+    }
+}
+
+std::optional<Pin> PinOf(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    const auto it = Saves().find(path);
+    return it != Saves().end() ? it->second.pin : std::nullopt;
+}
+
+void Forget(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    Saves().erase(path);
 }
 
 }  // namespace qr::save_detail

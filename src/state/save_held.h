@@ -1,13 +1,52 @@
-// The saves this run must not write over. A load that could not read the file (for a reason that
-// says nothing about its content) holds its path; a later load that reads it lets it go. The loads
-// (save_load.cpp) hold and let go; WriteRecord (save_file.cpp) asks before it writes.
+// What this run holds about each save path it has loaded, so that a save does what the loads
+// found safe and nothing more:
+//   - held: a load could not read the file (for a reason that says nothing about its content),
+//     so no save of this run writes over it until a load has read it;
+//   - unsaved: the last save point could not write the record, so the record in memory is ahead
+//     of the file and the menu's reload must not throw it away (until a save lands again);
+//   - pin: the file the launch found at the path (through a link, if it was one) and every file
+//     the game itself put there since; a save writes only while the path still leads to it.
+// The loads (save_load.cpp) hold, pin and mark; WriteRecord and CreateEmptyFile (save_file.cpp)
+// ask before they write and pin what they made. One set per process, behind a mutex, since the
+// loads and the saves may run on different threads.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 
 namespace qr::save_detail {
 
 void Hold(const std::string& path, bool held);
 [[nodiscard]] bool IsHeld(const std::string& path);
+
+// Marks `path` as having a record in memory that no save has written (or clears the mark).
+void MarkUnsaved(const std::string& path, bool unsaved);
+[[nodiscard]] bool IsUnsaved(const std::string& path);
+// True the first time it is asked after MarkUnsaved(path, true), false after that: the menu's
+// reload says once that it keeps the record in memory.
+[[nodiscard]] bool FirstKeptReload(const std::string& path);
+
+// Where the path led when the game last looked or wrote: a regular file (its device and inode,
+// and `target`, the path itself or the file a link at it points to), or nothing.
+struct Pin {
+    bool present = false;
+    std::string target;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// Pins what is at `path` now: a regular file or a link to one; anything else (nothing, a FIFO,
+// a link to nothing) pins "nothing there", since the load moves such a thing aside.
+void PinWhatIsThere(const std::string& path);
+// Pins a file the game has just put at `target` for `path`, if the path has a pin at all.
+void Repin(const std::string& path, const std::string& target, dev_t dev, ino_t ino);
+// Pins "nothing there", if the path has a pin at all.
+void RepinNothing(const std::string& path);
+[[nodiscard]] std::optional<Pin> PinOf(const std::string& path);
+
+// Drops everything held about `path`.
+void Forget(const std::string& path);
 
 }  // namespace qr::save_detail

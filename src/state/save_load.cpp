@@ -2,29 +2,41 @@
 // (or is too large, or is no regular file) is never overwritten: it is moved aside as
 // `<save>.corrupt` first, and the load goes on as for an empty file. A file that cannot be read at
 // all (permissions, I/O) is left where it is and held (save_held.h): not written over until a
-// load has read it.
+// load has read it. The launch load pins the file it finds (save_held.h); the menu's reload keeps
+// the record in memory while the last save point could not write it.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_held.h"
+#include "state/save_listener.h"
 #include "state/save_read.h"
+#include "state/save_write.h"
 
 namespace qr {
 
 namespace {
 
+using save_detail::DirectoryOf;
 using save_detail::ErrnoText;
+using save_detail::FirstKeptReload;
+using save_detail::Forget;
 using save_detail::Hold;
+using save_detail::IsUnsaved;
 using save_detail::NameOf;
+using save_detail::PinWhatIsThere;
+using save_detail::RepinNothing;
+using save_detail::SyncDirectory;
 using save_detail::ReadAttempt;
 using save_detail::ReadBounded;
 using save_detail::ReadOutcome;
+using save_detail::SaveChanged;
 
 void ApplyEmptyFileDefaults(SaveSystem& record, const Color& theme2) {
     record.buttonsColor = theme2;
@@ -55,29 +67,63 @@ void EmptyFileBranch(SaveSystem& record, const std::string& path, const Color& t
     WriteRecord(record, path, log);
 }
 
+// How many names a damaged file may be kept aside under: `<save>.corrupt`, then `.corrupt.2` to
+// `.corrupt.999`.
+constexpr int kAsideNames = 999;
+
+struct AsideName {
+    std::string path;
+    bool replacesOldest = false;  // every name is taken: this one holds the oldest file kept aside
+};
+
+[[nodiscard]] bool Earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
 // A name beside the save file that holds no earlier casualty, so that one unreadable file never
-// replaces another.
-std::string CorruptPathFor(const std::string& path) {
-    std::string candidate = path + ".corrupt";
-    struct stat st {};
-    for (int n = 2; n < 1000 && ::lstat(candidate.c_str(), &st) == 0; ++n) {
-        candidate = path + ".corrupt." + std::to_string(n);
+// replaces another. Once all of them are taken, the one set aside longest ago (its inode changed
+// last when it was renamed there) makes room, and the log says so: the newest damage is the one
+// most likely to matter to the player, and a folder with a thousand of them is being filled by
+// something other than the game.
+AsideName AsideNameFor(const std::string& path) {
+    const auto nameAt = [&path](int n) { return n == 1 ? path + ".corrupt" : path + ".corrupt." + std::to_string(n); };
+    std::optional<timespec> oldest;
+    int oldestAt = kAsideNames;
+    for (int n = 1; n <= kAsideNames; ++n) {
+        struct stat st {};
+        const std::string candidate = nameAt(n);
+        if (::lstat(candidate.c_str(), &st) != 0) {
+            return {candidate, false};
+        }
+        // A directory cannot take a file's place; it is not the game's either.
+        if (!S_ISDIR(st.st_mode) && (!oldest || Earlier(st.st_ctim, *oldest))) {
+            oldest = st.st_ctim;
+            oldestAt = n;
+        }
     }
-    return candidate;
+    return {nameAt(oldestAt), oldest.has_value()};
 }
 
 // A file that exists but does not hold a record: kept aside for whoever wants to look at it (a
 // link is moved as the link, its target stays where it is), and the load goes on as for an empty
-// file. If it cannot even be moved, it is not overwritten here.
+// file. The folder is synced at once, so that the save that follows can never reach the disk
+// before the move does. If it cannot even be moved, it is not overwritten here.
 void UnreadableFile(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log, LoadKind kind,
                     const std::string& reason) {
-    const std::string aside = CorruptPathFor(path);
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        log("save file unreadable (" + reason + "): kept as " + NameOf(aside));
+    const AsideName aside = AsideNameFor(path);
+    if (::rename(path.c_str(), aside.path.c_str()) == 0) {
+        RepinNothing(path);
+        SaveChanged(path);
+        std::string unsynced;
+        (void)SyncDirectory(DirectoryOf(path), unsynced);  // the save's own sync reports a failing folder
+        log("save file unreadable (" + reason + "): kept as " + NameOf(aside.path) +
+            (aside.replacesOldest ? ", in place of the oldest file kept there (every name from " + NameOf(path) +
+                                        ".corrupt to .corrupt." + std::to_string(kAsideNames) + " was taken)"
+                                  : ""));
         EmptyFileBranch(record, path, theme2, log, kind);
         return;
     }
-    log("save file unreadable (" + reason + "): " + ErrnoText("could not move it aside to", aside, errno) +
+    log("save file unreadable (" + reason + "): " + ErrnoText("could not move it aside to", aside.path, errno) +
         ", left in place");
     // Left in place, it must stay as it is for the rest of the run: the launch's own save would
     // otherwise write the defaults over the only copy of what the player had.
@@ -149,14 +195,28 @@ void Load(SaveSystem& record, const std::string& path, const Color& theme2, cons
 }  // namespace
 
 void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log) {
-    // Only one copy of the game runs on a data directory, so any temporary file beside the save
-    // now is one a killed run left.
+    // A launch starts the run over: nothing is held, nothing is unsaved yet.
+    Forget(path);
+    // Only one copy of the game runs on a data directory (and on the save it leads to), so any
+    // temporary file of the game's own beside the save now is one a killed run left.
     RemoveStaleTemporaries(path);
+    // The file the launch finds is the one this run's saves replace, and no other.
+    PinWhatIsThere(path);
     Load(record, path, theme2, log, LoadKind::Launch);
 }
 
 void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log) {
+    if (IsUnsaved(path)) {
+        // The last save point could not write the record: the file is behind what the player has,
+        // and reloading it would take back what they earned. The next save tries again.
+        if (FirstKeptReload(path)) {
+            log("save file not reloaded: the last save was not written, so the progress in memory is kept");
+        }
+        return;
+    }
     Load(record, path, theme2, log, LoadKind::Menu);
 }
+
+void ForgetSave(const std::string& path) { save_detail::Forget(path); }
 
 }  // namespace qr

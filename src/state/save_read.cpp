@@ -19,25 +19,6 @@ namespace qr {
 
 namespace save_detail {
 
-namespace {
-
-const char* KindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode)) {
-        return "a character device";
-    }
-    if (S_ISBLK(mode)) {
-        return "a block device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "something else";
-}
-
-}  // namespace
 
 ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();

@@ -3,7 +3,9 @@
 // or over anything already there), is synced, and is renamed over the old file, and then the
 // directory is synced, so that a crash or a full disk at any moment leaves either the old save or
 // the new one, never a torn mix. A link to a regular save is written through: the new file goes
-// beside the link's target.
+// beside the link's target. Only a regular file (or nothing) is ever replaced: a FIFO, a device or
+// a link to nothing in the save's place is refused, never turned into a file. The new file keeps
+// the old one's permission bits, and its owner and group where this process may set them.
 #include "state/save_write.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 
@@ -41,23 +44,6 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
     return true;
 }
 
-bool SyncDirectory(const std::string& dir, std::string& error) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = ErrnoText("open directory", dir, errno);
-        return false;
-    }
-    const int rc = ::fsync(fd);
-    const int syncError = errno;
-    ::close(fd);
-    // Some file systems cannot sync a directory at all; the rename is as durable as they allow.
-    if (rc != 0 && syncError != EINVAL && syncError != ENOTSUP) {
-        error = ErrnoText("sync directory", dir, syncError);
-        return false;
-    }
-    return true;
-}
-
 // A name nobody can have prepared: the process id and 64 random bits after `<save>.tmp.`.
 std::string FreshTemporaryName(const std::string& target) {
     static std::mutex m;
@@ -75,33 +61,68 @@ std::string FreshTemporaryName(const std::string& target) {
 
 }  // namespace
 
+bool SyncDirectory(const std::string& dir, std::string& error) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = ErrnoText("open directory", dir, errno);
+        return false;
+    }
+    const int rc = ::fsync(fd);
+    const int syncError = errno;
+    ::close(fd);
+    // Some file systems cannot sync a directory at all; the rename is as durable as they allow.
+    if (rc != 0 && syncError != EINVAL && syncError != ENOTSUP) {
+        error = ErrnoText("sync directory", dir, syncError);
+        return false;
+    }
+    return true;
+}
+
 WriteTarget TargetOf(const std::string& path) {
-    WriteTarget target{path, false, 0};
+    WriteTarget target;
+    target.path = path;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
+        // Nothing there (or nothing that can be looked at): a new file, or the create says why not.
         return target;
     }
-    if (S_ISLNK(st.st_mode)) {
+    const bool link = S_ISLNK(st.st_mode);
+    if (link) {
+        if (::stat(path.c_str(), &st) != 0) {
+            target.refusal = path + " is a link to nothing, not a regular file";
+            return target;
+        }
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (resolved == nullptr) {
+            target.refusal = ErrnoText("cannot follow the link", path, errno);
             return target;
         }
-        const std::string through(resolved);
+        target.path = resolved;
         std::free(resolved);
-        if (::stat(through.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            return target;
-        }
-        target.path = through;
-    } else if (!S_ISREG(st.st_mode)) {
+    }
+    if (S_ISDIR(st.st_mode) && !link) {
+        // Worded as the rename would fail over it.
+        target.refusal = ErrnoText("cannot rename over", path, EISDIR);
+        return target;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        target.path = path;
+        target.refusal = path + " is " + (link ? "a link to " : "") + KindOf(st.st_mode) + ", not a regular file";
         return target;
     }
     target.replaces = true;
     target.mode = st.st_mode & 0777;
+    target.uid = st.st_uid;
+    target.gid = st.st_gid;
     return target;
 }
 
-WriteOutcome WriteDurably(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
-    const WriteTarget target = TargetOf(path);
+WriteResult WriteDurably(const WriteTarget& target, std::span<const std::uint8_t> bytes) {
+    WriteResult result;
+    if (!target.refusal.empty()) {
+        result.error = target.refusal;
+        return result;
+    }
     // Created here and now, or not at all: O_EXCL never opens a file that is already there, and
     // O_NOFOLLOW never follows a link, so a temporary name planted in advance costs nothing.
     std::string temp;
@@ -115,11 +136,24 @@ WriteOutcome WriteDurably(const std::string& path, std::span<const std::uint8_t>
         }
     }
     if (fd < 0) {
-        error = ErrnoText("cannot create", temp, errno);
-        return WriteOutcome::Failed;
+        result.error = ErrnoText("cannot create", temp, errno);
+        return result;
     }
     int failure = 0;
     std::string step;
+    // A save that belongs to someone else (the game run once by root on a player's folder) stays
+    // theirs where this process may say so; otherwise it is written all the same, and the player
+    // is told whose it is now.
+    if (target.replaces && (target.uid != ::geteuid() || target.gid != ::getegid()) &&
+        ::fchown(fd, target.uid, target.gid) != 0) {
+        const int chownError = errno;
+        struct stat mine {};
+        (void)::fstat(fd, &mine);
+        result.note = "save file written, but its owner " + std::to_string(target.uid) + ":" +
+                      std::to_string(target.gid) + " could not be kept (" + std::strerror(chownError) + "): it is now " +
+                      std::to_string(mine.st_uid) + ":" + std::to_string(mine.st_gid);
+    }
+    struct stat written {};
     // The player's chmod of the save stays: the new file gets the old one's permission bits.
     if (target.replaces && ::fchmod(fd, target.mode) != 0) {
         failure = errno;
@@ -129,6 +163,9 @@ WriteOutcome WriteDurably(const std::string& path, std::span<const std::uint8_t>
     } else if (::fsync(fd) != 0) {
         failure = errno;
         step = "cannot sync";
+    } else if (::fstat(fd, &written) != 0) {
+        failure = errno;
+        step = "cannot look at";
     }
     // close() can report a deferred write error too.
     if (::close(fd) != 0 && step.empty()) {
@@ -137,28 +174,36 @@ WriteOutcome WriteDurably(const std::string& path, std::span<const std::uint8_t>
     }
     if (step.empty() && ::rename(temp.c_str(), target.path.c_str()) != 0) {
         failure = errno;
-        step = "cannot rename over";
-        error = ErrnoText(step, target.path, failure);
+        result.error = ErrnoText("cannot rename over", target.path, failure);
+        result.note.clear();
         ::unlink(temp.c_str());
-        return WriteOutcome::Failed;
+        return result;
     }
     if (!step.empty()) {
-        error = ErrnoText(step, temp, failure);
+        result.error = ErrnoText(step, temp, failure);
+        result.note.clear();
         ::unlink(temp.c_str());
-        return WriteOutcome::Failed;
+        return result;
     }
+    result.dev = written.st_dev;
+    result.ino = written.st_ino;
     // The new file is in place; only a power cut before the directory reaches the disk could
     // still bring the old one back.
-    return SyncDirectory(DirectoryOf(target.path), error) ? WriteOutcome::Written : WriteOutcome::WrittenNotSynced;
+    result.outcome = SyncDirectory(DirectoryOf(target.path), result.error) ? WriteOutcome::Written
+                                                                             : WriteOutcome::WrittenNotSynced;
+    return result;
 }
 
 }  // namespace save_detail
 
 using save_detail::WriteDurably;
 using save_detail::WriteOutcome;
+using save_detail::WriteResult;
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
-    return WriteDurably(path, bytes, error) != WriteOutcome::Failed;
+    WriteResult written = WriteDurably(save_detail::TargetOf(path), bytes);
+    error = std::move(written.error);
+    return written.outcome != WriteOutcome::Failed;
 }
 
 }  // namespace qr

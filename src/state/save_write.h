@@ -1,7 +1,7 @@
 // The durable write of a save: a fresh temporary file beside the save, written, synced, given the
-// old file's mode, renamed over the save, and the directory synced. Owned by save_write.cpp; used
-// by WriteFileAtomically there, by WriteRecord (save_file.cpp) and, for where a link's save
-// really lives, by the stale-temporary cleanup (save_temporaries.cpp).
+// old file's mode and owner, renamed over the save, and the directory synced. Owned by
+// save_write.cpp; used by WriteFileAtomically there, by WriteRecord (save_file.cpp) and by the
+// loads (save_load.cpp), which sync the folder after they set a damaged file aside.
 #pragma once
 
 #include <sys/types.h>
@@ -12,24 +12,39 @@
 
 namespace qr::save_detail {
 
-// Where a save of `path` lands, and the file it replaces. A link to a regular file is written
+// Where a save of a path lands, and the file it replaces. A link to a regular file is written
 // through: the new file replaces the link's target, beside it, so the link goes on pointing at
-// the save. Anything else (a plain file, nothing, a link to nothing) is replaced at `path` itself;
-// rename() replaces a link, never what it points at.
+// the save. Nothing at the path: a new file is made there. Anything else (a FIFO, a device, a
+// socket, a directory, a link to nothing or to one of these) is no file a save replaces:
+// `refusal` says so, and nothing is written.
 struct WriteTarget {
     std::string path;
     bool replaces = false;  // a regular file is there now
     mode_t mode = 0;        // its permission bits, when it is
+    uid_t uid = 0;          // and its owner and group
+    gid_t gid = 0;
+    std::string refusal;    // why nothing may be written, or empty
 };
 
 [[nodiscard]] WriteTarget TargetOf(const std::string& path);
 
 enum class WriteOutcome { Written, Failed, WrittenNotSynced };
 
-// Writes `bytes` over TargetOf(path). Failed: the old file is as it was and the temporary file is
-// gone, `error` says why. WrittenNotSynced: the new file is in place, but the directory could not
-// be synced (`error` says why).
-[[nodiscard]] WriteOutcome WriteDurably(const std::string& path, std::span<const std::uint8_t> bytes,
-                                        std::string& error);
+struct WriteResult {
+    WriteOutcome outcome = WriteOutcome::Failed;
+    // Failed: why (the old file is as it was and the temporary file is gone). WrittenNotSynced:
+    // why the directory could not be synced (the new file is in place).
+    std::string error;
+    // Written, but not quite as the old file was: the owner or group could not be kept.
+    std::string note;
+    dev_t dev = 0;  // the new file, once it is in place
+    ino_t ino = 0;
+};
+
+[[nodiscard]] WriteResult WriteDurably(const WriteTarget& target, std::span<const std::uint8_t> bytes);
+
+// fsync of a directory, so that a rename in it reaches the disk; file systems that cannot sync a
+// directory at all count as synced.
+[[nodiscard]] bool SyncDirectory(const std::string& dir, std::string& error);
 
 }  // namespace qr::save_detail

@@ -1,13 +1,17 @@
 // The command line and the script runner, through the built binary: each test runs quietroom
 // with its own temp data directory and reads its exit status, standard output and standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/game_harness.h"
@@ -66,12 +70,23 @@ protected:
     // Runs `quietroom ARGS` with `input` on standard input; `env` goes before it (an `env ...`
     // prefix). Arguments are passed to the shell as written, so tests quote their own.
     RunResult Quietroom(const std::string& args, const std::string& input = "", const std::string& env = "") {
+        return QuietroomWithin(0, args, input, env);
+    }
+
+    // The same, killed after `seconds` (0: never), when it ends with status kTimedOut; standard
+    // output goes to `stdoutTo` when that is given (/dev/full, say), else to a file the result reads.
+    static constexpr int kTimedOut = 124;
+    RunResult QuietroomWithin(int seconds, const std::string& args, const std::string& input = "",
+                              const std::string& env = "", const std::string& stdoutTo = "") {
         const fs::path in = tmp.path() / "stdin.txt";
         const fs::path out = tmp.path() / "stdout.txt";
         const fs::path err = tmp.path() / "stderr.txt";
         Spit(in, input);
-        const std::string command = env + " " + Quote(QR_BINARY) + " " + args + " <" + Quote(in.string()) + " >" +
-                                    Quote(out.string()) + " 2>" + Quote(err.string());
+        Spit(out, "");
+        const std::string bound = seconds > 0 ? "timeout -k 2 " + std::to_string(seconds) + " " : "";
+        const std::string command = bound + env + " " + Quote(QR_BINARY) + " " + args + " <" + Quote(in.string()) +
+                                    " >" + Quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" +
+                                    Quote(err.string());
         const int raw = std::system(command.c_str());
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -112,7 +127,10 @@ struct BadCommandLine {
 class CliRefuses : public Cli, public ::testing::WithParamInterface<BadCommandLine> {};
 
 TEST_P(CliRefuses, WithExitStatusTwoAndAHint) {
-    const RunResult r = Quietroom(GetParam().args);
+    // A refusal comes before anything runs; an option that is let through by mistake may start a
+    // long run (a benchmark of ten million frames), which the bound ends.
+    const RunResult r = QuietroomWithin(10, GetParam().args);
+    ASSERT_NE(r.status, kTimedOut) << GetParam().args << " was not refused within 10 s";
     EXPECT_EQ(r.status, 2) << GetParam().args;
     EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("quietroom --help"), std::string::npos) << r.err;
@@ -135,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"--bench-frames 0", "--bench-frames needs a number of frames from 1"},
                       BadCommandLine{"--bench-frames 10000001", "--bench-frames needs a number of frames from 1"},
                       BadCommandLine{"--bench-frames -5", "--bench-frames needs"},
+                      BadCommandLine{"--headless --bench-frames 5", "cannot be combined with --headless"},
+                      BadCommandLine{"--bench-frames 5 --headless", "cannot be combined with --headless"},
                       // The bot's options.
                       BadCommandLine{"--headless --autoplay 0", "--autoplay needs a number of levels"},
                       BadCommandLine{"--headless --autoplay ten", "--autoplay needs a number of levels"},
@@ -209,6 +229,76 @@ TEST_F(Cli, MissingScriptFileExitsTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
 }
+
+TEST_F(Cli, ScriptFromAFifoThatNobodyWritesToIsRefusedBeforeTheFolderIsTouched) {
+    const fs::path fifo = tmp.path() / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const RunResult r =
+        QuietroomWithin(20, "--headless --data-dir " + Quote(dataDir()) + " --script " + Quote(fifo.string()));
+    ASSERT_NE(r.status, kTimedOut) << "the game waited for a writer for ever";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script: cannot read " + fifo.string() + ": a FIFO that no program wrote to within 5 seconds\n");
+    EXPECT_FALSE(fs::exists(dataDir())) << "the data directory (and its lock) was taken while the script was awaited";
+}
+
+TEST_F(Cli, ScriptFromAFifoThatIsWrittenToRuns) {
+    const fs::path fifo = tmp.path() / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // The writer comes a second later, as a program producing a script would.
+    std::thread writer([&fifo] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::ofstream out(fifo);
+        out << "scene\n";
+    });
+    const RunResult r =
+        QuietroomWithin(20, "--headless --data-dir " + Quote(dataDir()) + " --script " + Quote(fifo.string()));
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.HasLine("scene: Menu")) << r.out;
+}
+
+// Standard output that cannot be written (a full disk, /dev/full): whatever the run was for, it
+// did not reach anyone, so it ends with 1 and one line on standard error.
+struct LostOutput {
+    const char* name;
+    const char* args;     // $DATA is the data directory, $SAVE a save file, $SCRIPT a script with `record`
+    bool plays;           // a game run: it goes on and saves all the same
+};
+
+void PrintTo(const LostOutput& c, std::ostream* os) { *os << c.name; }
+
+class CliStandardOutputFull : public Cli, public ::testing::WithParamInterface<LostOutput> {};
+
+TEST_P(CliStandardOutputFull, EndsWithStatusOneAndSaysSo) {
+    ASSERT_EQ(Script("frames 1\n").status, 0);  // a save to print
+    const fs::path script = tmp.path() / "record.txt";
+    Spit(script, "record\nscene\n");
+    const fs::path other = tmp.path() / "other";
+    std::string args = GetParam().args;
+    const auto put = [&args](const std::string& key, const std::string& value) {
+        for (auto at = args.find(key); at != std::string::npos; at = args.find(key)) {
+            args.replace(at, key.size(), value);
+        }
+    };
+    put("$DATA", Quote(other.string()));
+    put("$SAVE", Quote(savePath().string()));
+    put("$SCRIPT", Quote(script.string()));
+
+    const RunResult r = QuietroomWithin(60, args, "", "", "/dev/full");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "quietroom: cannot write to standard output\n");
+    if (GetParam().plays) {
+        EXPECT_TRUE(fs::exists(other / "progress.sav")) << "the game stopped saving";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliStandardOutputFull,
+    ::testing::Values(LostOutput{"Help", "--help", false}, LostOutput{"PrintSave", "--print-save $SAVE", false},
+                      LostOutput{"LogLines", "--headless --data-dir $DATA", true},
+                      LostOutput{"ScriptOutput", "--headless --data-dir $DATA --script $SCRIPT", true},
+                      LostOutput{"BotLines", "--headless --autoplay 1 --seed 3 --data-dir $DATA", true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Cli, HeadlessWithoutAScriptRunsTheLaunchAndExitsZero) {
     const RunResult r = Quietroom("--headless --seed 42 --network none --data-dir " + Quote(dataDir()));

@@ -89,6 +89,34 @@ TEST_F(RewardedVideoTest, VideoOpensAtOnceRewardsAtItsEndAndClosesOnThePlayersPr
     EXPECT_FALSE(service.PressClose());
 }
 
+// Nobody watches a minimised window or a hidden tab: the video stands still there and pays only
+// once the whole of it has been seen. A long gap between two frames (nothing was drawn) counts as
+// one short frame.
+TEST_F(RewardedVideoTest, VideoStandsStillWhileUnseenAndRewardsOnlyWhatWasWatched) {
+    LoadAndWait();
+    ad->Show();
+    service.Poll(kFrame);
+    Seconds(1.0f);
+    const float watched = service.screen().elapsed;
+    ASSERT_GT(watched, 0.9f);
+
+    service.SetSeen(false);
+    Seconds(DrawnRewardedVideo::kVideoSeconds * 3.0f);
+    service.Poll(30.0f);
+    EXPECT_FLOAT_EQ(service.screen().elapsed, watched);
+    EXPECT_EQ(events, std::vector<std::string>{"opening"});
+    EXPECT_FALSE(service.screen().closable);
+
+    service.SetSeen(true);
+    service.Poll(30.0f);  // the first frame back, long after the last
+    EXPECT_LE(service.screen().elapsed, watched + DrawnRewardedVideo::kLongestSeenFrame + 1.0e-4f);
+    EXPECT_EQ(events.size(), 1u);
+    Seconds(DrawnRewardedVideo::kVideoSeconds - watched - 0.5f);
+    EXPECT_EQ(events.size(), 1u);
+    Seconds(1.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"opening", "reward"}));
+}
+
 TEST_F(RewardedVideoTest, ShowWithoutALoadedVideoDoesNothing) {
     ad->Show();
     Seconds(1.0f);

@@ -10,6 +10,7 @@
 #include "app/view/sound_mixer.h"
 #include "engine/scene_query.h"
 #include "level/main.h"
+#include "settings/settings.h"
 #include "support/game_harness.h"
 
 namespace qr::view {
@@ -150,6 +151,33 @@ TEST_F(GameSound, NothingPlaysUnderTheVideoAndTheSoundComesBackAfter) {
     std::cout << "RMS before the video " << before << ", after it " << after << std::endl;
     EXPECT_GT(before, 0.005);
     EXPECT_GT(after, before * 0.5);
+}
+
+// The settings' sliders set the volumes the player hears only when the panel closes: dragged with
+// the panel open, the mixer's output stays where it was; closed, it falls with them.
+TEST_F(GameSound, SlidersAreHeardOnlyOnceTheSettingsClose) {
+    Launch(1.0f, 1.0f);
+    h.Press(op::kSettings);
+    Settings& panel = *h.scene().FindComponent<Settings>();
+    Frames(30);
+    const double before = Rms(Frames(120));
+    // What the renderer's slider does on a drag.
+    panel.MusicSlider->SetValue(0.0f);
+    panel.SoundSlider->SetValue(0.0f);
+    Frames(30);
+    const double dragged = Rms(Frames(120));
+    std::cout << "menu, sliders at 1: RMS " << before << "; dragged to 0 with the panel open: RMS " << dragged << std::endl;
+    ASSERT_TRUE(panel.SettingsPan->activeInHierarchy());
+    EXPECT_GT(before, 0.005);
+    EXPECT_GT(dragged, before * 0.75);
+    EXPECT_FLOAT_EQ(h.record.music, 1.0f);
+
+    h.Press(op::kCloseSettings);
+    Frames(30);  // the gains ease to the new volumes
+    const double closed = Rms(Frames(120));
+    std::cout << "settings closed at 0: RMS " << closed << std::endl;
+    EXPECT_LT(closed, 1.0e-4);
+    EXPECT_FLOAT_EQ(h.record.music, 0.0f);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
 #include "game/names.h"
+#include "level/end_level.h"
 #include "support/game_harness.h"
 
 namespace qr::view {
@@ -128,6 +129,128 @@ TEST(BackOneStep, PausesResumesAndLeavesTheEndPanelForTheMenu) {
     h.Frames(2);
     EXPECT_EQ(h.sceneName(), kMenuScene);
 }
+
+// ---- Keys on every panel: Escape leaves or closes it, Enter and Space press its main button.
+
+struct KeyCase {
+    const char* name;
+    void (*reach)(test::GameHarness&);  // from a menu past its first visit, to the panel
+    TapKey key;
+    void (*check)(test::GameHarness&);  // what the key did
+    bool presses = true;                 // whether the key presses a button at all
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+bool Shown(const test::GameHarness& h, const char* name) { return h.scene().Find(name)->activeInHierarchy(); }
+void IntoALevel(test::GameHarness& h) {
+    h.Press(op::kPlay);
+    h.Frames(1);
+    ASSERT_EQ(h.sceneName(), kMainScene);
+}
+void ToTheEndPanel(test::GameHarness& h) {
+    IntoALevel(h);
+    h.Press(op::kPauseGame, arg::kTrue);
+    h.Press(op::kFinishLevel);
+    h.Frames(1);
+}
+void ToTheThanks(test::GameHarness& h) {
+    ToTheEndPanel(h);
+    h.scene().FindComponent<endLevel>()->coinsAfterAd = 3;  // as a watched video leaves it
+    h.Frames(1);
+    ASSERT_TRUE(Shown(h, "YouGotx3Coins"));
+}
+void ToThePicker(test::GameHarness& h) {
+    h.record.coins = 1000;
+    h.Press(op::kShop);
+    h.Press("Walls", "8");
+    h.Press("Walls", "8");
+    ASSERT_TRUE(Shown(h, "ColorPicker"));
+}
+void Stay(test::GameHarness&) {}
+
+const KeyCase kKeyCases[] = {
+    {"EnterOnTheMenuPlays", Stay, TapKey::Confirm,
+     [](test::GameHarness& h) { EXPECT_TRUE(h.engine.SceneLoadPending()); }},
+    {"EnterClosesTheRules", [](test::GameHarness& h) { h.Press(op::kShowRulesAgain); }, TapKey::Confirm,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "RulesPan"));
+         EXPECT_FALSE(h.engine.SceneLoadPending()) << "Play lies beneath";
+     }},
+    {"SpaceClosesTheSettings", [](test::GameHarness& h) { h.Press(op::kSettings); }, TapKey::Confirm,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "SettingsPan"));
+         EXPECT_FALSE(h.engine.SceneLoadPending());
+     }},
+    {"EnterIsDoneWithThePicker", ToThePicker, TapKey::Confirm,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "ColorPicker"));
+         EXPECT_TRUE(Shown(h, "ShopPan"));
+     }},
+    {"EscapeIsDoneWithThePickerBeforeTheShop", ToThePicker, TapKey::Escape,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "ColorPicker"));
+         EXPECT_TRUE(Shown(h, "ShopPan"));
+     }},
+    {"EnterOnTheRatePromptDoesNothing", [](test::GameHarness& h) { h.scene().Find("RatePan")->SetActive(true); },
+     TapKey::Confirm,
+     [](test::GameHarness& h) {
+         EXPECT_TRUE(Shown(h, "RatePan"));
+         EXPECT_FALSE(h.engine.SceneLoadPending());
+         EXPECT_TRUE(h.urls.opened().empty());
+     },
+     false},
+    {"EnterResumesAPausedLevel", [](test::GameHarness& h) {
+         IntoALevel(h);
+         h.Press(op::kPauseGame, arg::kTrue);
+     }, TapKey::Confirm,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "PausePan"));
+         EXPECT_EQ(h.engine.time().timeScale, 1.0f);
+     }},
+    {"EnterOnTheEndPanelPlaysAgain", ToTheEndPanel, TapKey::Confirm,
+     [](test::GameHarness& h) {
+         ASSERT_TRUE(h.engine.SceneLoadPending());
+         h.Frames(1);
+         EXPECT_EQ(h.sceneName(), kMainScene);
+         EXPECT_FALSE(Shown(h, "LevelEndPanel"));
+     }},
+    {"EscapeOnTheEndPanelGoesToTheMenu", ToTheEndPanel, TapKey::Escape,
+     [](test::GameHarness& h) {
+         h.Frames(1);
+         EXPECT_EQ(h.sceneName(), kMenuScene);
+     }},
+    {"EscapeClosesTheThanksAndStaysOnTheEndPanel", ToTheThanks, TapKey::Escape,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "YouGotx3Coins"));
+         EXPECT_FALSE(h.engine.SceneLoadPending());
+         EXPECT_TRUE(Shown(h, "LevelEndPanel"));
+     }},
+    {"EnterClosesTheThanks", ToTheThanks, TapKey::Confirm,
+     [](test::GameHarness& h) {
+         EXPECT_FALSE(Shown(h, "YouGotx3Coins"));
+         EXPECT_FALSE(h.engine.SceneLoadPending());
+     }},
+};
+
+class PanelKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PanelKeys, DoWhatTheMainButtonOrTheWayOutDoes) {
+    test::GameHarness h;
+    h.Launch();
+    h.Frames(1);
+    h.Press(op::kExitRulesPan);
+    ASSERT_NO_FATAL_FAILURE(GetParam().reach(h));
+    TapTracker tracker;
+    TapContext context;
+    context.scene = &h.scene();
+    context.sceneGeneration = h.engine.sceneGeneration();
+    EXPECT_EQ(tracker.Key(context, GetParam().key).kind == TapOutcome::Kind::Pressed, GetParam().presses);
+    GetParam().check(h);
+}
+
+std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryPanel, PanelKeys, ::testing::ValuesIn(kKeyCases), KeyCaseName);
 
 }  // namespace
 }  // namespace qr::view

@@ -55,6 +55,8 @@ execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
                         --expect "pointer: dropped a double tap on fakeButClick 6"
                         --expect "probe-shown: LevelEndPanel hidden"
                         --expect "probe-shown: PausePan shown"
+                        --expect "probe-shown: YouGotx3Coins hidden"
+                        --expect "probe-shown: YouGotx3Coins shown"
                 WORKING_DIRECTORY ${work}/shots
                 OUTPUT_VARIABLE check_out RESULT_VARIABLE rc)
 message("${check_out}")

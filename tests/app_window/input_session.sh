@@ -104,19 +104,34 @@ set -- $(where OnClickTV)
 move "$1" "$2"
 xdotool click --repeat 2 --delay 70 1
 
-# 5. The window minimised; with no window manager to do it, unmapped. Then back.
+# The window minimised; with no window manager to do it, unmapped. N: how many times the game has
+# seen it go away once this one has.
+away() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool windowminimize "$window" 2>/dev/null || true
+  sleep 0.3
+  if [ "$(grep -c '^await: focus-lost done$' "$log" 2>/dev/null || true)" -ge "$1" ]; then
+    echo "input session: the window was minimised" >&2
+  else
+    echo "input session: no window manager minimised the window; unmapping it" >&2
+    xdotool windowunmap --sync "$window"
+  fi
+}
+back() {
+  xdotool windowmap --sync "$window" 2>/dev/null || true
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# 5. The window away, then back.
 reach 7
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool windowminimize "$window" 2>/dev/null || true
-sleep 0.3
-if grep -q '^await: focus-lost done$' "$log"; then
-  echo "input session: the window was minimised" >&2
-else
-  echo "input session: no window manager minimised the window; unmapping it" >&2
-  xdotool windowunmap --sync "$window"
-fi
+away 1
 reach 8
-xdotool windowmap --sync "$window" 2>/dev/null || true
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
+back
+
+# 6. The same while the rewarded video plays.
+reach 9
+away 2
+reach 10
+back
 
 wait "$pid"

@@ -58,6 +58,8 @@ endif()
 execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
                         --shows 01-menu.png menu
                         --not-walls 01-menu.png 194 115 84
+                        --shows 01-rules.png rules
+                        --shows 01-shop-held.png shop-held
                         --shows 02-shop.png shop
                         --shows 03-shop-walls.png shop
                         --shows 04-menu-walls.png menu
@@ -66,9 +68,14 @@ execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
                         --shows 06-level-disturbed.png level
                         --ring 06-level-disturbed.png OnClickTV 56 184 89
                         --walls 06-level-disturbed.png 194 115 84
+                        --shows 07-level-waking.png hearts
+                        --not-shows 07-level-waking.png end-panel
                         --shows 07-level-end.png end-panel
+                        --shows 07-level-end.png new-best
                         --shows 08-video.png video
                         --shows 09-tripled.png tripled
+                        --shows 09-tripled.png thanks-covers-end
+                        --shows 10-level-end-offline.png offline-note
                         --expect "earned 2 coins"
                         --expect "level ended by Medicine"
                         --expect "HandleRewardedAdOpening event received"

@@ -197,6 +197,8 @@ private:
     std::string CheckLoad(std::span<const std::uint8_t> bytes, Kind kind) {
         Clear();
         const std::string path = savePath();
+        // Each input is a run of its own: nothing the last one's loads pinned or held carries over.
+        ForgetSave(path);
         WriteFile(path, bytes);
 
         SaveSystem first;

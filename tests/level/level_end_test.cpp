@@ -216,6 +216,8 @@ TEST_P(LevelEndShare, ShowsTheShareOfTheBestScoreAndRaisesIt) {
     EXPECT_EQ(main().BestScorePercent->text, std::string("You've earned ") + c.share + "%\nof your best score");
     EXPECT_EQ(main().BestScoreTXT->text, std::to_string(c.best)) << "the best score before this level";
     EXPECT_EQ(h.Logged("New high score"), c.newHighScore);
+    // The label keeps the old best; the mark beside it says the level beat it.
+    EXPECT_EQ(named("NewBestMark").activeInHierarchy(), c.newHighScore);
     EXPECT_EQ(h.record.bestScore, c.newHighScore ? c.coins : c.best);
     EXPECT_EQ(Stored().bestScore, h.record.bestScore);
 }
@@ -252,6 +254,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelEndPicture,
                          ::testing::Values(PictureCase{0, sprites::kSmallCoins}, PictureCase{29, sprites::kSmallCoins},
                                            PictureCase{30, sprites::kMedCoins}, PictureCase{49, sprites::kMedCoins},
                                            PictureCase{50, sprites::kBigCoins}, PictureCase{400, sprites::kBigCoins}));
+
+// Offline the panel says why it pays a quarter and why the video is greyed out, in one line.
+struct OfflineCase {
+    NetworkReachability atTheEnd;
+    bool menuSawTheNetwork;
+    const char* note;  // none: no line
+};
+
+class LevelEndOffline : public LevelTest, public ::testing::WithParamInterface<OfflineCase> {};
+
+TEST_P(LevelEndOffline, OneLineSaysWhatTheMissingNetworkCost) {
+    const OfflineCase& c = GetParam();
+    h.record.internetConnection = c.menuSawTheNetwork;
+    StartLevel();
+    h.network.Set(c.atTheEnd);
+    main().earnedCoins = 8;
+    FinishFromPause();
+    const GameObject& note = named("OfflineNote");
+    EXPECT_EQ(note.activeInHierarchy(), c.note != nullptr);
+    if (c.note != nullptr) {
+        EXPECT_EQ(Must(note.GetComponent<Text>())->text, c.note);
+    }
+    EXPECT_EQ(main().x3But->interactable, c.menuSawTheNetwork);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelEndOffline,
+    ::testing::Values(OfflineCase{NetworkReachability::NotReachable, false, "Offline: coins quartered; the video needs internet"},
+                      OfflineCase{NetworkReachability::NotReachable, true, "Offline: coins quartered"},
+                      OfflineCase{NetworkReachability::ReachableViaLocalAreaNetwork, false, "The video needs an internet connection"},
+                      OfflineCase{NetworkReachability::ReachableViaCarrierDataNetwork, true, nullptr}));
 
 TEST_F(LevelEnd, OffersTheVideoOnlyWhenTheMenuSawTheNetwork) {
     h.record.internetConnection = false;

@@ -97,7 +97,7 @@ protected:
     [[nodiscard]] Animator& animatorOf(GameObject* o) const { return *Must(Must(o)->GetComponent<Animator>()); }
 
     // The response operation of room object `index`, pressed as the player would.
-    void Respond(int index) { h.Press(std::string(RoomObjectRules()[static_cast<std::size_t>(index)].response)); }
+    void Respond(int index) { h.Press(kRoomObjects[static_cast<std::size_t>(index)].response); }
 
     // Ends the level the third way: pause, then finish.
     void FinishFromPause() {

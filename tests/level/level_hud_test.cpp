@@ -43,6 +43,65 @@ TEST_F(LevelHudTest, RingEmptiesWithTheObjectsTimeAndFillsAgainAfterAnAnswer) {
     EXPECT_FLOAT_EQ(ring(3), 1.0f);  // full again by the time the button next shows
 }
 
+// The ring keeps its contrast on every button colour: gold where gold stands out, dark where it
+// would melt into the button (the yellow theme).
+TEST_F(LevelHudTest, RingStandsOutFromEveryButtonColour) {
+    for (std::size_t theme = 0; theme < kThemeColors.size(); ++theme) {
+        SCOPED_TRACE("theme " + std::to_string(theme));
+        GameHarness level;
+        level.record.buttonsColor = kThemeColors[theme];
+        ASSERT_TRUE(WriteRecord(level.record, level.savePath(), [](std::string_view) {}));
+        level.engine.LoadSceneNow(kMainScene);
+        level.Frames(1);
+        const LevelHud& shown = *Must(level.scene().FindComponent<LevelHud>());
+        for (const Image* ring : shown.rings) {
+            EXPECT_GE(ContrastRatio(ring->color, kThemeColors[theme]), kRingContrast);
+        }
+    }
+    // The default blue keeps the gold ring.
+    StartLevel();
+    h.Frames(1);
+    EXPECT_EQ(hud().rings[0]->color, hud().ringColor);
+}
+
+// An answer sends a "+1" up from its button; it rises, fades and is gone within its time. A
+// level end (everything quiet at once) sends none.
+TEST_F(LevelHudTest, AnAnsweredObjectSendsUpAPlusOne) {
+    StartLevelPicking({4, 6});
+    h.Frames(kFirstWaitFrames + 1);
+    ASSERT_TRUE(shown(4));
+    const Text& plusOne = *hud().plusOnes[4];
+    EXPECT_FALSE(plusOne.gameObject().activeInHierarchy());
+    const Vec2 button = main().buttons[4]->gameObject().rect.center;
+
+    Respond(4);
+    h.Frames(1);
+    ASSERT_TRUE(plusOne.gameObject().activeInHierarchy());
+    EXPECT_EQ(plusOne.text, "+1");
+    EXPECT_NEAR(plusOne.gameObject().rect.center.x, button.x, 0.01f);
+    const float startY = plusOne.gameObject().rect.center.y;
+    h.Frames(20);
+    EXPECT_LT(plusOne.gameObject().rect.center.y, startY - 10.0f) << "it rises";
+    EXPECT_LT(plusOne.color.a, 0.8f) << "and fades";
+    h.Frames(30);
+    EXPECT_FALSE(plusOne.gameObject().activeInHierarchy());
+    for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
+        if (i != 4) {
+            EXPECT_FALSE(hud().plusOnes[i]->gameObject().activeInHierarchy()) << i;
+        }
+    }
+
+    // The second disturbance runs out: the level ends and nothing rises.
+    for (int frame = 0; frame < 10 * 60 && !main().alreadyEndedLevel; ++frame) {
+        h.Frames(1);
+    }
+    ASSERT_TRUE(main().alreadyEndedLevel);
+    h.Frames(2);
+    for (const Text* t : hud().plusOnes) {
+        EXPECT_FALSE(t->gameObject().activeInHierarchy());
+    }
+}
+
 TEST_F(LevelHudTest, HeartsShowTheLivesLeftAndTheBossGrumblesAtEachDecoy) {
     StartLevel();
     h.Frames(1);

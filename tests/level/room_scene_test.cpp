@@ -150,7 +150,7 @@ TEST_F(RoomScene, EveryButtonIsBoundToItsOperation) {
     StartLevel();
     const Scene& scene = h.scene();
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
-        const std::string response(RoomObjectRules()[i].response);
+        const std::string response(kRoomObjects[i].response);
         EXPECT_EQ(FindButtons(scene, response, "").size(), 1u) << response;
         EXPECT_EQ(FindButton(scene, response, ""), main().buttons[i]);
         EXPECT_EQ(FindButton(scene, "fakeButClick", std::to_string(i)), main().fakeButtons[i]);

@@ -71,6 +71,7 @@ class MenuNetwork : public MenuSceneTest, public ::testing::WithParamInterface<N
 TEST_P(MenuNetwork, NoticeAndRecordFollowTheReachability) {
     h.network.Set(GetParam().reachability);
     FirstLaunch();
+    h.Press("ExitRulesPan");  // the notice waits for the first visit's rules
 
     EXPECT_EQ(Shown("NoInternetTab"), GetParam().noticeShown);
     EXPECT_EQ(h.record.internetConnection, !GetParam().noticeShown);
@@ -84,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Reachability, MenuNetwork,
 TEST_F(MenuScreen, NoInternetNoticeClosesAndComesBackUntilTheNetworkDoes) {
     h.network.Set(NetworkReachability::NotReachable);
     FirstLaunch();
+    h.Press("ExitRulesPan");
     const SaveSystem before = h.record;
 
     h.Press("CloseInternetTab");
@@ -98,6 +100,34 @@ TEST_F(MenuScreen, NoInternetNoticeClosesAndComesBackUntilTheNetworkDoes) {
     RestartMenu();
     EXPECT_FALSE(Shown("NoInternetTab"));
     EXPECT_TRUE(h.record.internetConnection);
+}
+
+// Two panels at once would print over each other: offline, the first visit's rules come first and
+// the notice follows when they close.
+TEST_F(MenuScreen, NoInternetNoticeWaitsUntilTheRulesAreClosed) {
+    struct Case {
+        NetworkReachability reachability;
+        bool noticeAfterRules;
+    };
+    for (const Case c : {Case{NetworkReachability::NotReachable, true}, Case{NetworkReachability::ReachableViaLocalAreaNetwork, false}}) {
+        GameHarness fresh;
+        fresh.network.Set(c.reachability);
+        fresh.Launch();
+        fresh.Frames(1);
+        ASSERT_TRUE(fresh.scene().Find("RulesPan")->activeSelf());
+        EXPECT_FALSE(fresh.scene().Find("NoInternetTab")->activeSelf());
+        EXPECT_EQ(fresh.record.internetConnection, !c.noticeAfterRules);
+
+        fresh.Press("ExitRulesPan");
+        EXPECT_EQ(fresh.scene().Find("NoInternetTab")->activeSelf(), c.noticeAfterRules);
+        // Closing the rules again later brings no second notice.
+        if (c.noticeAfterRules) {
+            fresh.Press("CloseInternetTab");
+            fresh.Press("ShowRulesAgain");
+            fresh.Press("ExitRulesPan");
+            EXPECT_FALSE(fresh.scene().Find("NoInternetTab")->activeSelf());
+        }
+    }
 }
 
 struct FurnitureCase {

@@ -6,7 +6,11 @@ namespace qr::test {
 namespace {
 
 class ShopColors : public MenuSceneTest {
-protected:
+public:
+    // For the steps the case tables below hand in.
+    using MenuSceneTest::h;
+    using MenuSceneTest::PressSlot;
+
     void SetUp() override {
         FirstLaunch();
         h.Press("Shop");
@@ -107,48 +111,37 @@ TEST_F(ShopColors, CustomSlotTakesItsButtonColourThenThePickerDrivesIt) {
     // Picking writes nothing: the record still holds what the last save copied.
     EXPECT_EQ(RowRecord(kDoorRow).color, silver);
 
-    // Pressing the custom slot again keeps the picked colour (it is the slot's colour now) and
-    // hands the picker over again, opened on it.
+    // Pressing the custom slot again puts the material back to the slot's own colour, and the
+    // swatch with it, and hands the picker over again, opened on that colour.
     PressSlot(kDoorRow, kCustomColorSlot);
-    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
-    EXPECT_EQ(shop().palette->color, kPicked);
+    EXPECT_EQ(RowMaterial(kDoorRow).color, silver);
+    EXPECT_EQ(ButtonColor(kDoorRow, kCustomColorSlot), silver);
+    EXPECT_EQ(shop().palette->color, silver);
     EXPECT_TRUE(PickerShown());
     EXPECT_EQ(shop().paletteOutputMat, &RowMaterial(kDoorRow));
 }
 
-TEST_F(ShopColors, PickerOpensOnTheStoredCustomColourAfterAMenuRestart) {
+TEST_F(ShopColors, CustomSlotInUseShowsTheStoredColourUntilPressedAgain) {
+    const Color silver = ButtonColor(kDoorRow, kCustomColorSlot);
     BuyAndSelect(kDoorRow, kCustomColorSlot);
     shop().palette->Pick(kPicked);
     PressSlot(kWallsRow, 0);  // lets go of the picker and saves the pick
     RestartMenu();
 
-    // The swatch of the custom slot in use shows the stored colour, and the picker opens on it.
+    // The swatch of the custom slot in use shows the stored colour, as the room does.
     EXPECT_EQ(ButtonColor(kDoorRow, kCustomColorSlot), kPicked);
+    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
+    // Pressed again, the slot gives its own colour back and the picker opens on it.
     h.Press("Shop");
     PressSlot(kDoorRow, kCustomColorSlot);
-    EXPECT_EQ(shop().palette->color, kPicked);
-    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
-    // Another row's custom slot, never picked, still opens on its own button colour.
+    EXPECT_EQ(shop().palette->color, silver);
+    EXPECT_EQ(RowMaterial(kDoorRow).color, silver);
+    EXPECT_EQ(ButtonColor(kDoorRow, kCustomColorSlot), silver);
+    // Another row's custom slot, never picked, opens on its own button colour too.
     h.record.coins = 1000;
     BuyAndSelect(kWallsRow, kCustomColorSlot);
     EXPECT_EQ(shop().palette->color, ButtonColor(kWallsRow, kCustomColorSlot));
     EXPECT_NE(shop().palette->color, kPicked);
-}
-
-TEST_F(ShopColors, AnyColourPressLetsGoOfThePickerFirst) {
-    BuyAndSelect(kDoorRow, kCustomColorSlot);
-    shop().palette->Pick(kPicked);
-
-    h.record.coins = 0;
-    PressSlot(kWallsRow, 5);  // another row, refused
-
-    EXPECT_FALSE(PickerShown());
-    EXPECT_EQ(shop().paletteOutputMat, nullptr);
-    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
-    EXPECT_TRUE(Shown("CantBuyItem"));
-
-    shop().palette->Pick(Color{0.0f, 1.0f, 0.0f, 1.0f});
-    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
 }
 
 TEST_F(ShopColors, PickedColourReachesTheFileWithTheNextShopSave) {
@@ -172,6 +165,31 @@ TEST_F(ShopColors, PickedColourIsLostWhenTheMenuRestartsBeforeASave) {
 
     EXPECT_EQ(RowMaterial(kDoorRow).color, ButtonColor(kDoorRow, kCustomColorSlot));
     EXPECT_EQ(RowRecord(kDoorRow).color, ButtonColor(kDoorRow, kCustomColorSlot));
+}
+
+// Nothing else about when the shop saves changes: without a pick, Done, closing and Play write
+// nothing; a pick saved by Done is not written again by the close.
+TEST_F(ShopColors, OnlyAnUnsavedPickIsSavedOnTheWayOut) {
+    h.log.Clear();
+    h.Press(op::kCloseShop);
+    EXPECT_EQ(CountLogged("exists"), 0);
+
+    h.Press(op::kShop);
+    BuyAndSelect(kDoorRow, kCustomColorSlot);
+    h.log.Clear();
+    h.Press(op::kPaletteDone);  // nothing picked yet
+    EXPECT_EQ(CountLogged("exists"), 0);
+    EXPECT_FALSE(PickerShown());
+
+    PressSlot(kDoorRow, kCustomColorSlot);
+    shop().palette->Pick(kPicked);
+    shop().palette->Pick(kPicked);  // the same colour again changes nothing
+    h.log.Clear();
+    h.Press(op::kPaletteDone);
+    EXPECT_EQ(CountLogged("exists"), 1);
+    h.Press(op::kCloseShop);
+    h.Press(op::kPlay);
+    EXPECT_EQ(CountLogged("exists"), 1);
 }
 
 TEST_F(ShopColors, ChosenColourComesBackAtEveryMenuStart) {
@@ -229,6 +247,165 @@ TEST_F(ShopColors, ARecordWithMoreSlotsThanTheShopIsHandledUpToTheShopsNine) {
         EXPECT_FALSE(PriceTag(kFloorRow, slot).activeSelf()) << slot;
     }
 }
+
+// The picker is a sheet beside the row it edits, named after it: under the row, or over it where
+// the view has no room below (the goods scroll to make room where neither side has it), and the
+// goods hold still under it until it is gone.
+TEST_F(ShopColors, PickerSitsBesideTheRowItEditsAndSaysWhichItIs) {
+    ScrollView& goods = *shop().goods;
+    const float viewTop = goods.viewport.center.y - goods.viewport.size.y * 0.5f;
+    const float viewBottom = goods.viewport.center.y + goods.viewport.size.y * 0.5f;
+    struct Box {
+        float top = 1.0e9f;
+        float bottom = -1.0e9f;
+        void Add(const Rect& r) {
+            if (r.size.y > 0.0f) {
+                top = std::min(top, r.center.y - r.size.y * 0.5f);
+                bottom = std::max(bottom, r.center.y + r.size.y * 0.5f);
+            }
+        }
+    };
+    const auto sheet = [this] {
+        Box box;
+        std::vector<const GameObject*> parts{&shop().palette->gameObject()};
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            box.Add(parts[i]->rect);
+            for (const GameObject* child : parts[i]->children()) {
+                parts.push_back(child);
+            }
+        }
+        return box;
+    };
+    const auto rowBox = [this](std::size_t row) {
+        Box box;
+        box.Add(shop().colorRows[row].label->rect);
+        for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
+            box.Add(Must(FindButton(h.scene(), std::string(kShopCategories[row].operation), std::to_string(slot)))->gameObject().rect);
+            box.Add(shop().colorRows[row].ticks[slot]->rect);
+        }
+        return box;
+    };
+    const auto expectBeside = [&](std::size_t row) {
+        const Box s = sheet();
+        const Box r = rowBox(row);
+        ASSERT_LT(r.top, r.bottom) << "the row is out of sight";
+        EXPECT_GE(s.top, viewTop);
+        EXPECT_LE(s.bottom, viewBottom);
+        const bool under = s.top >= r.bottom && s.top - r.bottom <= 30.0f;
+        const bool over = s.bottom <= r.top && r.top - s.bottom <= 30.0f;
+        EXPECT_TRUE(under || over) << "sheet " << s.top << ".." << s.bottom << ", row " << r.top << ".." << r.bottom;
+    };
+
+    h.record.coins = 100000;
+    struct Case {
+        std::size_t row;
+        float rowAt;  // where the row's name is scrolled to, from the view's top
+    };
+    for (const Case c : {Case{0, 60.0f}, Case{kDoorRow, 40.0f}, Case{kFloorRow, 520.0f}, Case{kCeilingRow, 250.0f},
+                         Case{15, 400.0f}, Case{15, 560.0f}, Case{kCarpetRow, -200.0f}}) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " at " + std::to_string(c.rowAt));
+        const float laidOut = shop().colorRows[c.row].label->rect.center.y + goods.offset();
+        goods.ScrollTo(laidOut - viewTop - c.rowAt);
+        BuyAndSelect(c.row, kCustomColorSlot);
+        h.Frames(1);
+        ASSERT_TRUE(PickerShown());
+        EXPECT_EQ(shop().paletteTitle->text, std::string(kShopCategories[c.row].label) + " colour");
+        expectBeside(c.row);
+        // A drag or the wheel over the goods finds nothing to scroll while the picker shows.
+        EXPECT_EQ(ScrollViewAt(h.scene(), goods.viewport.center), nullptr);
+        h.Press(op::kPaletteDone);
+        EXPECT_EQ(ScrollViewAt(h.scene(), goods.viewport.center), &goods);
+    }
+}
+
+// ---- What becomes of a picked colour, case by case.
+
+struct PickCase {
+    const char* name;
+    void (*step)(ShopColors&);
+    bool relaunch = false;
+};
+
+std::string PickCaseName(const ::testing::TestParamInfo<PickCase>& info) { return info.param.name; }
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
+
+void PressDone(ShopColors& t) { t.h.Press(op::kPaletteDone); }
+void CloseTheShop(ShopColors& t) { t.h.Press(op::kCloseShop); }
+void ALevelAndBack(ShopColors& t) {
+    t.h.Press(op::kPlay);
+    t.h.Frames(2);
+    ASSERT_EQ(t.h.sceneName(), kMainScene);
+    t.h.Press(op::kPauseGame, arg::kTrue);
+    t.h.Press(op::kFinishLevel);
+    t.h.Press(op::kGoToMenu);
+    t.h.Frames(2);
+    ASSERT_EQ(t.h.sceneName(), kMenuScene);
+}
+
+// A picked colour is kept however the player moves on from the picker: Done, closing the shop, a
+// level and back to the menu, a relaunch. Each time it is on the material and in the file.
+class PickedColour : public ShopColors, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickedColour, IsOnTheMaterialAndInTheFile) {
+    BuyAndSelect(kDoorRow, kCustomColorSlot);
+    shop().palette->Pick(kPicked);
+
+    GetParam().step(*this);
+
+    EXPECT_EQ(RowMaterial(kDoorRow).color, kPicked);
+    EXPECT_EQ(RowOf(Stored(), kDoorRow).color, kPicked);
+    if (GetParam().relaunch) {
+        // Another run of the game on the same save file: its materials start from nothing.
+        GameHarness next;
+        std::filesystem::copy_file(h.savePath(), next.savePath());
+        next.Launch();
+        next.Frames(1);
+        ASSERT_EQ(next.sceneName(), kMenuScene);
+        EXPECT_EQ(RoomMaterial(next.engine, kShopCategories[kDoorRow].category).color, kPicked);
+        EXPECT_EQ(RowOf(next.StoredRecord(), kDoorRow).color, kPicked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MovingOn, PickedColour,
+                         ::testing::Values(PickCase{"Done", PressDone}, PickCase{"ClosingTheShop", CloseTheShop},
+                                           PickCase{"ALevelAndBack", ALevelAndBack},
+                                           PickCase{"DoneThenARelaunch", PressDone, true},
+                                           PickCase{"ClosingTheShopThenARelaunch", CloseTheShop, true}),
+                         PickCaseName);
+
+// The rule of slot 8: a second press gives back the colour of button 8 (the scene's own for the
+// slot), on the material and in the record, whatever was picked and however the pick was kept.
+class CustomSlotPressedAgain : public ShopColors, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(CustomSlotPressedAgain, GivesButtonEightsColourBack) {
+    const Color buttonEight = ButtonColor(kDoorRow, kCustomColorSlot);
+    BuyAndSelect(kDoorRow, kCustomColorSlot);
+    shop().palette->Pick(kPicked);
+    ASSERT_EQ(RowMaterial(kDoorRow).color, kPicked);
+    GetParam().step(*this);
+    if (!Shown("ShopPan")) {
+        h.Press(op::kShop);
+    }
+
+    PressSlot(kDoorRow, kCustomColorSlot);
+
+    EXPECT_EQ(RowMaterial(kDoorRow).color, buttonEight);
+    EXPECT_EQ(ButtonColor(kDoorRow, kCustomColorSlot), buttonEight);
+    EXPECT_EQ(RowRecord(kDoorRow).color, buttonEight);
+    EXPECT_EQ(RowOf(Stored(), kDoorRow).color, buttonEight);
+    EXPECT_EQ(RowRecord(kDoorRow).use, static_cast<int>(kCustomColorSlot));
+    EXPECT_TRUE(PickerShown());
+    EXPECT_EQ(shop().paletteOutputMat, &RowMaterial(kDoorRow));
+}
+
+void NothingBetween(ShopColors&) {}
+void AnotherRowsColour(ShopColors& t) { t.PressSlot(kWallsRow, 0); }
+
+INSTANTIATE_TEST_SUITE_P(AfterAPick, CustomSlotPressedAgain,
+                         ::testing::Values(PickCase{"PickerStillOpen", NothingBetween}, PickCase{"AfterDone", PressDone},
+                                           PickCase{"AfterAnotherRowsColour", AnotherRowsColour},
+                                           PickCase{"AfterALevelAndBack", ALevelAndBack}),
+                         PickCaseName);
 
 }  // namespace
 }  // namespace qr::test

@@ -35,6 +35,45 @@ TEST_F(ShopFurniture, PurseEqualToThePriceBuysAndLeavesNothing) {
     EXPECT_TRUE(Stored().furnitureBought[2]);
 }
 
+// Buying does not put a good to use, so the good says what to do next: "Tap to use" until the
+// player presses it again. A refused purchase shows nothing; each good has its own mark.
+TEST_F(ShopFurniture, ABoughtGoodSaysTapToUseUntilItIsPressedAgain) {
+    struct Case {
+        const char* operation;
+        std::size_t index;
+    };
+    for (const Case c : {Case{"Furniture", 2}, Case{"Walls", 3}, Case{"Floor", kCustomColorSlot}}) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.index));
+        const bool furniture = std::string(c.operation) == "Furniture";
+        const std::size_t row = furniture ? 0 : (std::string(c.operation) == "Walls" ? kWallsRow : kFloorRow);
+        GameObject& mark = furniture ? *shop().furnitureUseMark[c.index] : *shop().colorRows[row].useMarks[c.index];
+        const int price = furniture ? FurniturePrice(c.index) : SlotPrice(row, c.index);
+        ASSERT_FALSE(mark.activeInHierarchy());
+
+        h.record.coins = price - 1;
+        h.Press(c.operation, std::to_string(c.index));
+        EXPECT_FALSE(mark.activeInHierarchy()) << "refused, yet marked";
+
+        h.record.coins = price;
+        h.Press(c.operation, std::to_string(c.index));
+        EXPECT_TRUE(mark.activeInHierarchy());
+        if (furniture) {
+            EXPECT_EQ(Must(mark.GetComponent<Text>())->text, "Tap to use");
+        }
+        // Another good pressed leaves the mark where it is.
+        h.Press("Ceiling", "0");
+        EXPECT_TRUE(mark.activeInHierarchy());
+
+        h.Press(c.operation, std::to_string(c.index));  // used now
+        EXPECT_FALSE(mark.activeInHierarchy());
+        h.Press(c.operation, std::to_string(c.index));
+        EXPECT_FALSE(mark.activeInHierarchy());
+        if (shop().palette->gameObject().activeSelf()) {
+            h.Press(op::kPaletteDone);
+        }
+    }
+}
+
 TEST_F(ShopFurniture, RefusesWhenPurseIsOneCoinShort) {
     const int purse = FurniturePrice(5) - 1;
     h.record.coins = purse;

@@ -7,9 +7,14 @@
  *   QR_FAULT_SAVE   the save file's path; nothing is watched without it.
  *   QR_FAULT_TRACE  a directory (outside the data folder) for "trace", one line per call:
  *                     <op> <kind> <inode> ok|fail [<snapshot>]
+ *                     open <kind> <inode> <flags> ok|fail
  *                     rename <from kind> <from inode> <to kind> ok|fail [<snapshot>]
  *                   op is write, fsync (fdatasync counts as one), close; kind is temp, save or dir
- *                   (fsync of the directory is "fsync dir 0"). A successful fsync of a file also
+ *                   (fsync of the directory is "fsync dir 0"). Every open of a temporary file is
+ *                   traced with its flags (hexadecimal), and every open of the save file that may
+ *                   change it (for writing, or with O_TRUNC); a failed open has inode 0. A
+ *                   rename of the save file to a name that is neither (setting it aside) is
+ *                   "rename save <inode> other". A successful fsync of a file also
  *                   copies what the file holds at that moment to "snap-<n>", the bytes that would
  *                   be on the disk after a power cut from then on; a rename of a temporary
  *                   file copies what it puts in place, durable or not.
@@ -18,7 +23,13 @@
  *                   of the directory), or, for aside, every rename that would move the save file
  *                   away. A failed
  *                   write, fsync or rename is not carried out; a failed close still closes.
+ *   QR_FAULT_AT     the failure strikes the Nth such call (default 1) ...
+ *   QR_FAULT_TIMES  ... and the N-1 after it (default 1; 0: every such call from then on, as a
+ *                   disk that has filled up).
  *   QR_FAULT_ERRNO  the error the failed call reports (default EIO).
+ *   QR_FAULT_PLANT_LINK  a path: just before the game first opens a temporary file, a symbolic
+ *                   link to that path is put at the very name it opens, as someone watching the
+ *                   folder could.
  *   QR_FAULT_SHORT_WRITES=1  every write to a temporary file takes at most half of its bytes, as
  *                   a disk close to full or a signal can make it do.
  *
@@ -48,6 +59,8 @@ typedef int (*FdFn)(int);
 typedef int (*RenameFn)(const char*, const char*);
 typedef int (*RenameatFn)(int, const char*, int, const char*);
 typedef int (*Renameat2Fn)(int, const char*, int, const char*, unsigned int);
+typedef int (*OpenFn)(const char*, int, ...);
+typedef int (*OpenatFn)(int, const char*, int, ...);
 
 static int gReady;  /* 1: watching, -1: nothing to watch */
 static char gSave[PATH_MAX];
@@ -56,7 +69,11 @@ static char gTempPrefix[PATH_MAX + 8];
 static char gTrace[PATH_MAX];
 static char gFail[16];
 static int gFailErrno = EIO;
-static int gFailed;
+static long gFailAt = 1;
+static long gFailTimes = 1;
+static long gFailSeen;
+static char gPlantLink[PATH_MAX];
+static int gPlanted;
 static int gShortWrites;
 static int gTraceFd = -1;
 static unsigned gSnapshots;
@@ -87,6 +104,15 @@ static int RealClose(int fd) {
         return -1;
     }
     return real(fd);
+}
+
+static int RealOpen(const char* path, int flags, mode_t mode) {
+    REAL(OpenFn, "open");
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(path, flags, mode);
 }
 
 static void CopyString(char* to, size_t size, const char* from) {
@@ -172,11 +198,21 @@ static int Ready(void) {
     if (error != NULL && atoi(error) > 0) {
         gFailErrno = atoi(error);
     }
+    const char* at = getenv("QR_FAULT_AT");
+    if (at != NULL && atol(at) > 0) {
+        gFailAt = atol(at);
+    }
+    const char* times = getenv("QR_FAULT_TIMES");
+    if (times != NULL && atol(times) >= 0) {
+        gFailTimes = atol(times);
+    }
+    const char* plant = getenv("QR_FAULT_PLANT_LINK");
+    CopyString(gPlantLink, sizeof gPlantLink, plant != NULL ? plant : "");
     const char* shortWrites = getenv("QR_FAULT_SHORT_WRITES");
     gShortWrites = shortWrites != NULL && strcmp(shortWrites, "1") == 0;
     char file[PATH_MAX + 16];
     snprintf(file, sizeof file, "%s/trace", gTrace);
-    gTraceFd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    gTraceFd = RealOpen(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (gTraceFd < 0) {
         return 0;
     }
@@ -226,29 +262,26 @@ static int ShouldFail(const char* what) {
         return 0;
     }
     /* A save file that cannot be moved aside stays so for the whole run, as in a folder that
-     * refuses it; the other faults strike once. */
+     * refuses it; the other faults strike the calls QR_FAULT_AT and QR_FAULT_TIMES name. */
     if (strcmp(what, "aside") == 0) {
         return 1;
     }
-    if (gFailed) {
-        return 0;
-    }
-    gFailed = 1;
-    return 1;
+    ++gFailSeen;
+    return gFailSeen >= gFailAt && (gFailTimes == 0 || gFailSeen < gFailAt + gFailTimes);
 }
 
 /* What the file at `path` holds now, copied to snap-<n> in the trace directory; its name, or ""
  * if it could not be copied. */
 static void Snapshot(const char* path, char* name, size_t size) {
     name[0] = '\0';
-    const int in = open(path, O_RDONLY | O_CLOEXEC);
+    const int in = RealOpen(path, O_RDONLY | O_CLOEXEC, 0);
     if (in < 0) {
         return;
     }
     char file[PATH_MAX + 32];
     snprintf(name, size, "snap-%u", ++gSnapshots);
     snprintf(file, sizeof file, "%s/%s", gTrace, name);
-    const int out = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = RealOpen(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         RealClose(in);
         name[0] = '\0';
@@ -435,6 +468,118 @@ int close(int fd) {
     errno = saved;
     return result;
 }
+
+/* ---- open and its relatives */
+
+/* The flags a file was opened with are what keeps a planted link from being followed: every open
+ * of a temporary file is traced with them, and so is every open that may change the save file in
+ * place. */
+static int Opened(int dirfd, const char* path, int flags, mode_t mode, int (*doOpen)(void*), void* call) {
+    if (gInside || !Ready() || path == NULL) {
+        return doOpen(call);
+    }
+    char whole[PATH_MAX * 2];
+    if (Resolve(dirfd, path, whole, sizeof whole) != 0) {
+        return doOpen(call);
+    }
+    const enum Kind kind = KindOfPath(whole);
+    const int changesSave = kind == kSave && ((flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0);
+    if (kind != kTemp && !changesSave) {
+        return doOpen(call);
+    }
+    if (kind == kTemp && gPlantLink[0] != '\0' && !gPlanted) {
+        gPlanted = 1;
+        (void)symlink(gPlantLink, whole);
+    }
+    const int fd = doOpen(call);
+    const int saved = errno;
+    unsigned long inode = 0;
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        inode = (unsigned long)st.st_ino;
+    }
+    char line[128];
+    snprintf(line, sizeof line, "open %s %lu %x %s\n", kKindNames[kind], inode, (unsigned)flags, fd >= 0 ? "ok" : "fail");
+    Trace(line);
+    (void)mode;
+    errno = saved;
+    return fd;
+}
+
+struct OpenCall {
+    int dirfd;
+    const char* path;
+    int flags;
+    mode_t mode;
+    const char* name; /* the real function: open, open64, openat, openat64 */
+};
+
+static int DoOpen(void* p) {
+    const struct OpenCall* c = p;
+    if (c->dirfd == AT_FDCWD && strncmp(c->name, "openat", 6) != 0) {
+        OpenFn real = NULL;
+        void* symbol = dlsym(RTLD_NEXT, c->name);
+        memcpy(&real, &symbol, sizeof real);
+        if (real == NULL) {
+            errno = ENOSYS;
+            return -1;
+        }
+        return real(c->path, c->flags, c->mode);
+    }
+    OpenatFn real = NULL;
+    void* symbol = dlsym(RTLD_NEXT, c->name);
+    memcpy(&real, &symbol, sizeof real);
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(c->dirfd, c->path, c->flags, c->mode);
+}
+
+static mode_t ModeOf(int flags, va_list args) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    struct OpenCall c = {AT_FDCWD, path, flags, mode, "open"};
+    return Opened(AT_FDCWD, path, flags, mode, DoOpen, &c);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    struct OpenCall c = {AT_FDCWD, path, flags, mode, "open64"};
+    return Opened(AT_FDCWD, path, flags, mode, DoOpen, &c);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    struct OpenCall c = {dirfd, path, flags, mode, "openat"};
+    return Opened(dirfd, path, flags, mode, DoOpen, &c);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    struct OpenCall c = {dirfd, path, flags, mode, "openat64"};
+    return Opened(dirfd, path, flags, mode, DoOpen, &c);
+}
+
+/* The fortified forms (-D_FORTIFY_SOURCE) the compiler may call instead, without a mode. */
+int __open_2(const char* path, int flags) { return open(path, flags); }
+int __open64_2(const char* path, int flags) { return open64(path, flags); }
+int __openat_2(int dirfd, const char* path, int flags) { return openat(dirfd, path, flags); }
 
 /* ---- rename and its relatives */
 

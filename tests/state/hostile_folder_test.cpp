@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "state/save_file.h"
@@ -24,6 +27,7 @@
 #include "support/child_process.h"
 #include "support/game_harness.h"
 #include "support/in_child.h"
+#include "support/unprivileged.h"
 
 namespace qr {
 namespace {
@@ -50,9 +54,16 @@ struct Folder {
 
 struct LaunchOutcome {
     bool finished = false;               // the child reported back within the time limit
-    std::vector<std::string> lines;      // the log of the load and the save
+    std::vector<std::string> lines;      // the log of the load and the save (and the menu's reload)
     std::string record;                  // the record's JSON text after the load (before the purse)
+    std::string menuRecord;              // after the menu's reload that follows the save, if asked for
     long long bytesRead = -1;            // what the load read() in all (from /proc/self/io), or -1
+};
+
+// How the child runs the launch.
+struct LaunchManner {
+    bool reloadAfter = false;  // a menu start follows the save
+    bool asNobody = false;     // the launch runs as an unprivileged user (the test runs as root)
 };
 
 long long BytesReadSoFar() {
@@ -70,10 +81,16 @@ long long BytesReadSoFar() {
 // The launch load of `save`, `between` (something done to the folder while the game runs), then
 // the launch's save of the record with kMarkerCoins in the purse, in a child. A child that has not
 // reported after `limit` is killed; so is one that grows past 1 GiB (a load reading without end).
-LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>& between,
+LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>& between, LaunchManner manner,
                             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const test::UnprivilegedUser nobody = test::FindUnprivilegedUser();
     const test::ChildRun child = test::RunInChild(
         [&](std::string& report) {
+            if (manner.asNobody && (!nobody.switches || ::setgroups(0, nullptr) != 0 ||
+                                    ::setgid(static_cast<gid_t>(nobody.gid)) != 0 ||
+                                    ::setuid(static_cast<uid_t>(nobody.uid)) != 0)) {
+                return 125;
+            }
             const LogFn log = [&report](std::string_view line) {
                 report += "line ";
                 report += line;
@@ -90,6 +107,10 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
             }
             record.coins = kMarkerCoins;
             SaveToFileIfExists(record, save, log);
+            if (manner.reloadAfter) {
+                MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
+                report += "menu " + RecordToJson(record) + "\n";
+            }
             report += "done\n";
             return 0;
         },
@@ -101,6 +122,8 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
             outcome.lines.push_back(line.substr(5));
         } else if (line.rfind("record ", 0) == 0) {
             outcome.record = line.substr(7);
+        } else if (line.rfind("menu ", 0) == 0) {
+            outcome.menuRecord = line.substr(5);
         } else if (line.rfind("read ", 0) == 0) {
             outcome.bytesRead = std::stoll(line.substr(5));
         } else if (line == "done") {
@@ -157,6 +180,8 @@ struct HostileCase {
     std::function<void(const Folder&)> plant;         // before the launch
     std::function<void(const Folder&)> duringTheRun;  // between the load and the save, or nothing
     std::function<void(const Folder&, const LaunchOutcome&)> check;
+    LaunchManner manner = {};
+    bool needsRoot = false;  // the case is about files of other users
 };
 
 // A save long enough to matter: `row` holds `entries` true values, the rest is the played record.
@@ -189,27 +214,54 @@ void ExpectModeKept(const Folder& f, unsigned mode) {
     EXPECT_EQ(ModeOf(f.save()), mode);
 }
 
+// A well-formed save of exactly `size` bytes: the played record with bestScore 77 and an unknown
+// member that pads its text (the load ignores it).
+std::vector<std::uint8_t> StreamOfSize(std::size_t size) {
+    SaveSystem r = PlayedRecord();
+    r.bestScore = 77;
+    std::string text = RecordToJson(r);
+    text.pop_back();  // the closing brace
+    text += ",\"pad\":\"\"}";
+    // 23 bytes of frame and a three-byte length prefix for a text of this size.
+    const std::size_t textSize = size - 26;
+    text.insert(text.size() - 2, std::string(textSize - text.size(), 'x'));
+    std::vector<std::uint8_t> stream = EncodeStream(text);
+    EXPECT_EQ(stream.size(), size);
+    return stream;
+}
+
+[[nodiscard]] uid_t OwnerOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+[[nodiscard]] gid_t GroupOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
+}
+
+// Whom a root test hands things to.
+[[nodiscard]] test::UnprivilegedUser Nobody() { return test::FindUnprivilegedUser(); }
+
+const std::string kKeptInMemory =
+    "save file not reloaded: the last save was not written, so the progress in memory is kept";
+
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 const HostileCase kCases[] = {
-    {"LinkAtTheTemporaryName",
+    // A link planted at the very name a save is about to give its temporary file is the fault
+    // shim's to place (LinkAtTheTemporaryName in save_fault_injection_test.cpp); here, links left
+    // at the names of a killed save's temporaries go at the launch, as links.
+    {"StaleLinksAtTheTemporaryNames",
      [](const Folder& f) {
          f.Store(PlayedRecord(), f.save());
          PlantLinkToVictim(f, f.save() + ".tmp");
+         fs::create_symlink(f.outside() + "victim", f.save() + ".tmp.99.00000000deadbeef");
      },
      nullptr,
      [](const Folder& f, const LaunchOutcome&) {
          ExpectVictimUntouched(f);
          ExpectTheSaveWasWritten(f);
-         EXPECT_EQ(NamesIn(f.data()), std::vector<std::string>{"progress.sav"}) << "the stale link is removed";
-     }},
-    {"LinkAtTheTemporaryNamePlantedWhileTheGameRuns",
-     [](const Folder& f) { f.Store(PlayedRecord(), f.save()); },
-     [](const Folder& f) { PlantLinkToVictim(f, f.save() + ".tmp"); },
-     [](const Folder& f, const LaunchOutcome&) {
-         ExpectVictimUntouched(f);
-         ExpectTheSaveWasWritten(f);
-         EXPECT_TRUE(IsLink(f.save() + ".tmp"));
+         EXPECT_EQ(NamesIn(f.data()), std::vector<std::string>{"progress.sav"}) << "the stale links are removed";
      }},
     {"TemporaryNameIsADirectory",
      [](const Folder& f) {
@@ -227,15 +279,21 @@ const HostileCase kCases[] = {
      [](const Folder& f) {
          f.Store(PlayedRecord(), f.save());
          test::WriteText(f.save() + ".tmp.123.0123456789abcdef", "half a save");
-         ::mkfifo((f.save() + ".tmp.124.fifo").c_str(), 0644);
-         PlantLinkToVictim(f, f.save() + ".tmpx");
+         ::mkfifo((f.save() + ".tmp.124.00000000000000ff").c_str(), 0644);
+         PlantLinkToVictim(f, f.save() + ".tmp.125.fedcba9876543210");
+         // Names the game never makes are somebody else's, however close.
+         test::WriteText(f.save() + ".tmpx", "not the game's");
+         test::WriteText(f.save() + ".tmp.126.fifo", "not the game's");
+         test::WriteText(f.save() + ".tmp.127.0123456789ABCDEF", "not the game's");
          test::WriteText(f.data() + "notes.tmp", "not the game's");
      },
      nullptr,
      [](const Folder& f, const LaunchOutcome&) {
          ExpectVictimUntouched(f);
          ExpectTheSaveWasWritten(f);
-         EXPECT_EQ(NamesIn(f.data()), (std::vector<std::string>{"notes.tmp", "progress.sav"}));
+         EXPECT_EQ(NamesIn(f.data()), (std::vector<std::string>{"notes.tmp", "progress.sav", "progress.sav.tmp.126.fifo",
+                                                                "progress.sav.tmp.127.0123456789ABCDEF",
+                                                                "progress.sav.tmpx"}));
      }},
     {"SaveIsALinkToASave",
      [](const Folder& f) {
@@ -341,19 +399,129 @@ const HostileCase kCases[] = {
          ::chmod(f.save().c_str(), 0444);
      },
      nullptr, [](const Folder& f, const LaunchOutcome&) { ExpectModeKept(f, 0444); }},
+    {"LinkPutAtTheSaveWhileTheGameRuns",
+     [](const Folder& f) { f.Store(PlayedRecord(), f.save()); },
+     [](const Folder& f) {
+         // ln -s ../outside/victim new && mv -T new progress.sav
+         PlantLinkToVictim(f, f.data() + "new");
+         fs::rename(f.data() + "new", f.save());
+     },
+     [](const Folder& f, const LaunchOutcome& o) {
+         ExpectVictimUntouched(f);
+         EXPECT_TRUE(IsLink(f.save())) << "the planted link was not the game's to replace";
+         EXPECT_EQ(Count(o.lines, "save file not written ("), 1) << ::testing::PrintToString(o.lines);
+         EXPECT_EQ(Count(o.lines, "progress.sav is no longer the file this run loaded"), 1)
+             << ::testing::PrintToString(o.lines);
+         // The progress stays in memory: the menu's reload keeps it.
+         EXPECT_EQ(Count(o.lines, kKeptInMemory), 1) << ::testing::PrintToString(o.lines);
+         EXPECT_NE(o.menuRecord.find("\"coins\":" + std::to_string(kMarkerCoins) + ","), std::string::npos)
+             << o.menuRecord;
+     },
+     {true, false}},
+    {"SaveIsALinkToAFileThatIsNoSave",
+     [](const Folder& f) {
+         test::WriteText(f.outside() + "notes.txt", "my notes");
+         test::WriteText(f.outside() + "notes.txt.tmp", "keep me");
+         test::WriteText(f.outside() + "notes.txt.tmp.7.0123456789abcdef", "keep me too");
+         fs::create_symlink(f.outside() + "notes.txt", f.save());
+     },
+     nullptr,
+     [](const Folder& f, const LaunchOutcome& o) {
+         EXPECT_EQ(NamesIn(f.outside()),
+                   (std::vector<std::string>{"notes.txt", "notes.txt.tmp", "notes.txt.tmp.7.0123456789abcdef"}))
+             << "the launch deleted files outside the data directory";
+         EXPECT_EQ(test::ReadTextFile(f.outside() + "notes.txt"), "my notes");
+         EXPECT_TRUE(IsLink(f.save() + ".corrupt")) << "the link is kept aside as the link";
+         EXPECT_EQ(Count(o.lines, "kept as progress.sav.corrupt"), 1) << ::testing::PrintToString(o.lines);
+         ExpectTheSaveWasWritten(f);
+     }},
+    {"EveryAsideNameIsTaken",
+     [](const Folder& f) {
+         test::WriteText(f.save() + ".corrupt", "casualty 1");
+         for (int n = 2; n <= 999; ++n) {
+             test::WriteText(f.save() + ".corrupt." + std::to_string(n), "casualty " + std::to_string(n));
+         }
+         // The first one was looked at since (its inode changed): the second is the oldest now.
+         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+         ::chmod((f.save() + ".corrupt").c_str(), 0600);
+         test::WriteText(f.save(), "#### damaged ####");
+     },
+     nullptr,
+     [](const Folder& f, const LaunchOutcome& o) {
+         EXPECT_EQ(test::ReadTextFile(f.save() + ".corrupt.2"), "#### damaged ####");
+         EXPECT_EQ(Count(o.lines, "kept as progress.sav.corrupt.2, in place of the oldest file kept there"), 1)
+             << ::testing::PrintToString(o.lines);
+         EXPECT_EQ(test::ReadTextFile(f.save() + ".corrupt"), "casualty 1");
+         EXPECT_EQ(test::ReadTextFile(f.save() + ".corrupt.3"), "casualty 3");
+         EXPECT_EQ(test::ReadTextFile(f.save() + ".corrupt.999"), "casualty 999");
+         EXPECT_EQ(NamesIn(f.data()).size(), 1000u);
+         ExpectTheSaveWasWritten(f);
+     }},
+    {"WellFormedSaveOfExactlyOneMebibyteLoads",
+     [](const Folder& f) { test::WriteAll(f.save(), StreamOfSize(1024 * 1024)); },
+     nullptr,
+     [](const Folder& f, const LaunchOutcome& o) {
+         ASSERT_FALSE(o.lines.empty());
+         EXPECT_EQ(o.lines[0], "1048576");
+         EXPECT_EQ(Count(o.lines, "unreadable"), 0) << ::testing::PrintToString(o.lines);
+         EXPECT_NE(o.record.find("\"bestScore\":77,"), std::string::npos) << "the save was not loaded";
+         EXPECT_FALSE(fs::exists(f.save() + ".corrupt"));
+         ExpectTheSaveWasWritten(f);
+     }},
+    {"WellFormedSaveOfOneByteMoreIsKeptAside",
+     [](const Folder& f) { test::WriteAll(f.save(), StreamOfSize(1024 * 1024 + 1)); },
+     nullptr,
+     [](const Folder& f, const LaunchOutcome& o) {
+         EXPECT_EQ(o.record.find("\"bestScore\":77,"), std::string::npos) << "a save over the limit was loaded";
+         ExpectSetAside(f, o, fs::file_type::regular, "larger than 1048576 bytes");
+         EXPECT_EQ(fs::file_size(f.save() + ".corrupt"), 1024u * 1024 + 1);
+     }},
+    {"SaveOfAnotherUserKeepsItsOwnerWhenRootSavesIt",
+     [](const Folder& f) {
+         f.Store(PlayedRecord(), f.save());
+         ASSERT_EQ(::lchown(f.save().c_str(), static_cast<uid_t>(Nobody().uid), static_cast<gid_t>(Nobody().gid)), 0);
+     },
+     nullptr,
+     [](const Folder& f, const LaunchOutcome& o) {
+         ExpectTheSaveWasWritten(f);
+         EXPECT_EQ(OwnerOf(f.save()), static_cast<uid_t>(Nobody().uid)) << "the player's save became root's";
+         EXPECT_EQ(GroupOf(f.save()), static_cast<gid_t>(Nobody().gid));
+         EXPECT_EQ(Count(o.lines, "owner"), 0) << ::testing::PrintToString(o.lines);
+     },
+     {}, true},
+    {"SaveOfAnotherUserRewrittenWithoutTheRightToKeepItsOwnerSaysWhoseItIs",
+     [](const Folder& f) {
+         f.Store(PlayedRecord(), f.save());
+         // The folder is the player's (nobody's); the save in it is root's.
+         test::HandOver(f.dir.path(), Nobody());
+         ASSERT_EQ(::lchown(f.save().c_str(), 0, 0), 0);
+     },
+     nullptr,
+     [](const Folder& f, const LaunchOutcome& o) {
+         ExpectTheSaveWasWritten(f);
+         EXPECT_EQ(OwnerOf(f.save()), static_cast<uid_t>(Nobody().uid));
+         EXPECT_EQ(Count(o.lines, "save file written, but its owner 0:0 could not be kept (Operation not permitted)"),
+                   1)
+             << ::testing::PrintToString(o.lines);
+     },
+     {false, true}, true},
 };
 
 class HostileDataFolder : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileDataFolder, LaunchFinishesSavesAndHarmsNothing) {
     const HostileCase& c = GetParam();
+    if (c.needsRoot && (::geteuid() != 0 || !Nobody().error.empty())) {
+        GTEST_SKIP() << "files of another user need the tests to run as root, with a user nobody";
+    }
     Folder f;
     c.plant(f);
     if (HasFatalFailure()) {
         return;
     }
-    const LaunchOutcome o = LaunchInChild(f.save(), c.duringTheRun ? std::function<void()>([&] { c.duringTheRun(f); })
-                                                                    : std::function<void()>());
+    const LaunchOutcome o = LaunchInChild(
+        f.save(), c.duringTheRun ? std::function<void()>([&] { c.duringTheRun(f); }) : std::function<void()>(),
+        c.manner);
     ASSERT_TRUE(o.finished) << "the launch did not finish (hung, ran away with memory, or crashed)";
     c.check(f, o);
 }

@@ -12,6 +12,7 @@
 //   - A save the player cannot read and the game cannot move aside survives a launch as it was.
 //
 // Temporary files are told by their prefix, "<save>.tmp", whatever follows it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -41,10 +42,11 @@ using Bytes = std::vector<std::uint8_t>;
 // ---- The shim's trace.
 
 struct Call {
-    std::string op;    // write, fsync, close, rename
+    std::string op;    // open, write, fsync, close, rename
     std::string kind;  // temp, save, dir (for a rename: what is renamed)
-    std::string to;    // for a rename: what it is renamed over
+    std::string to;    // for a rename: what it is renamed over (temp, save or other)
     unsigned long inode = 0;
+    unsigned flags = 0;  // for an open: its flags
     bool ok = false;
     std::string snapshot;  // file of the trace folder: the bytes synced, or put in place
 
@@ -63,6 +65,8 @@ struct Call {
         words >> call.op >> call.kind;
         if (call.op == "rename") {
             words >> call.inode >> call.to >> result;
+        } else if (call.op == "open") {
+            words >> call.inode >> std::hex >> call.flags >> std::dec >> result;
         } else {
             words >> call.inode >> result;
         }
@@ -86,18 +90,47 @@ struct Call {
     return labels;
 }
 
+// Every open of a temporary file makes a new file, never one that is there, never through a link.
+[[nodiscard]] std::vector<std::string> TemporaryOpensWithoutExclusiveCreate(const std::vector<Call>& calls) {
+    std::vector<std::string> bad;
+    constexpr unsigned kNeeded = O_CREAT | O_EXCL | O_NOFOLLOW;
+    for (const Call& c : calls) {
+        if (c.op == "open" && c.kind == "temp" && (c.flags & kNeeded) != kNeeded) {
+            std::ostringstream flags;
+            flags << std::hex << c.flags;
+            bad.push_back("a temporary file opened with flags 0x" + flags.str());
+        }
+    }
+    return bad;
+}
+
 // ---- The power-cut model.
 //
 // Replays the trace and, before the first call and after each one, works out every state the
-// save file could be found in after a power cut at that moment:
-//   - a file holds what it held at its last fsync, and nothing if it was never synced;
-//   - the save's name points at the file of the last rename the folder's fsync covered (the
-//     previous save before any), or, since a file system may write metadata earlier, at the file
-//     of any rename after it.
-// Each such state must be the last finished save (the previous one before any) or a save being
-// put in place; with `finished` set, after the last call it must be `finished` and nothing else.
+// folder could be found in after a power cut at that moment:
+//   - a file holds what it held at its last fsync, and nothing if it was never synced; a file
+//     written in place (a write to the save file itself, or an open of it that cuts it) holds a
+//     torn mix until its next fsync;
+//   - the names are as the last fsync of the folder left them, with any of the renames made
+//     since then carried out or not, in any combination (a file system may write metadata early,
+//     and in its own order): the renames of temporary files over the save, and of the save to a
+//     name beside it (setting a damaged file aside).
+// In each such state the save file must be the last finished save (the one from before the launch
+// until then) or a save being put in place, or, once the save from before has been set aside,
+// missing; with `finished` set, after the last call it must be `finished` and nothing else. A
+// save from before the launch that was no record (damaged) must always be found under some name:
+// it is set aside, never lost.
 
-[[nodiscard]] std::string Describe(const Bytes& bytes, const Bytes& previous) {
+const Bytes kTorn = test::Bytes("\x01torn");
+
+[[nodiscard]] std::string Describe(const std::optional<Bytes>& state, const Bytes& previous) {
+    if (!state) {
+        return "no file";
+    }
+    const Bytes& bytes = *state;
+    if (bytes == kTorn) {
+        return "a torn file (written in place)";
+    }
     if (bytes.empty()) {
         return "an empty file";
     }
@@ -110,34 +143,62 @@ struct Call {
 
 [[nodiscard]] std::vector<std::string> PowerCutFaults(const std::vector<Call>& calls, const std::string& traceDir,
                                                       const Bytes& previous, const std::optional<Bytes>& finished) {
-    // A file is its inode and how often that inode number came back for a new file.
+    // A file is its inode and how often that inode number came back for a new file; the save
+    // from before the launch is "previous".
     using File = std::string;
+    using Names = std::map<std::string, std::optional<File>>;  // "save", "aside1", ...
+    struct Rename {
+        std::string from;  // a name, or "" for a temporary file
+        std::string to;
+        File file;
+    };
     std::map<unsigned long, int> lives;
     std::set<unsigned long> done;  // closed or renamed: a write to it again is a new file
     const auto fileOf = [&](const Call& c) { return std::to_string(c.inode) + "#" + std::to_string(lives[c.inode]); };
 
-    std::map<File, Bytes> synced;
-    std::optional<File> durable;  // none: still the previous save's file
+    const File kPrevious = "previous";
+    const bool previousIsDamaged = !previous.empty() && !DecodeStream(previous).ok;
+    std::map<File, Bytes> synced{{kPrevious, previous}};
+    std::map<File, Bytes> intended;  // what a rename over the save meant to put in place
+    std::set<File> torn;
+    Names durable{{"save", previous.empty() ? std::optional<File>() : kPrevious}};
+    Names live = durable;
+    std::vector<Rename> pending;
     Bytes lastFinished = previous;
-    std::vector<std::pair<File, Bytes>> pending;  // renamed in place, folder not yet synced
+    bool setAside = false;
+    int asides = 0;
     std::vector<std::string> faults;
 
-    const auto contentOf = [&](const std::optional<File>& file) -> Bytes {
+    const auto contentOf = [&](const std::optional<File>& file) -> std::optional<Bytes> {
         if (!file) {
-            return previous;
+            return std::nullopt;
+        }
+        if (torn.count(*file) != 0) {
+            return kTorn;
         }
         const auto it = synced.find(*file);
         return it == synced.end() ? Bytes{} : it->second;
     };
-    const auto check = [&](const std::string& when, bool last) {
-        std::vector<Bytes> possible{contentOf(durable)};
-        for (const auto& p : pending) {
-            possible.push_back(contentOf(p.first));
+    const auto apply = [](Names& names, const Rename& r) {
+        if (!r.from.empty() && names[r.from] == r.file) {
+            names[r.from].reset();
         }
-        for (const Bytes& state : possible) {
-            bool expected = state == lastFinished;
-            for (const auto& p : pending) {
-                expected = expected || state == p.second;
+        names[r.to] = r.file;
+    };
+    const auto check = [&](const std::string& when, bool last) {
+        // Up to ten renames may wait for one fsync of the folder; a save makes one or two.
+        const std::size_t n = std::min<std::size_t>(pending.size(), 10);
+        for (unsigned subset = 0; subset < (1u << n); ++subset) {
+            Names names = durable;
+            for (std::size_t k = 0; k < n; ++k) {
+                if ((subset & (1u << k)) != 0) {
+                    apply(names, pending[k]);
+                }
+            }
+            const std::optional<Bytes> state = contentOf(names["save"]);
+            bool expected = state == lastFinished || (!state && lastFinished.empty()) || (!state && setAside);
+            for (const Rename& r : pending) {
+                expected = expected || (r.to == "save" && state == intended[r.file]);
             }
             if (last && finished) {
                 expected = state == *finished;
@@ -145,26 +206,50 @@ struct Call {
             if (!expected) {
                 faults.push_back("power cut " + when + ": the save file could hold " + Describe(state, previous));
             }
+            if (previousIsDamaged) {
+                const bool kept = std::any_of(names.begin(), names.end(),
+                                              [&](const auto& name) { return name.second == kPrevious; });
+                if (!kept) {
+                    faults.push_back("power cut " + when + ": the damaged save from before the launch could be lost");
+                }
+            }
         }
     };
 
     check("before the first call", calls.empty());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const Call& c = calls[i];
-        if (c.op == "write" && done.count(c.inode) != 0) {
+        if ((c.op == "write" || c.op == "open") && c.kind == "temp" && done.count(c.inode) != 0) {
             done.erase(c.inode);
             ++lives[c.inode];
         }
-        if (c.ok && c.op == "fsync" && c.kind != "dir") {
+        const bool cutsTheSave = c.op == "open" && (c.flags & O_TRUNC) != 0;
+        if (c.ok && c.kind == "save" && live["save"] && ((c.op == "write") || cutsTheSave)) {
+            torn.insert(*live["save"]);
+        } else if (c.ok && c.op == "fsync" && c.kind == "save" && live["save"]) {
+            synced[*live["save"]] = test::ReadAll(traceDir + c.snapshot);
+            torn.erase(*live["save"]);
+        } else if (c.ok && c.op == "fsync" && c.kind == "temp") {
             synced[fileOf(c)] = test::ReadAll(traceDir + c.snapshot);
         } else if (c.ok && c.op == "fsync" && c.kind == "dir" && !pending.empty()) {
-            durable = pending.back().first;
-            lastFinished = pending.back().second;
+            for (const Rename& r : pending) {
+                apply(durable, r);
+                if (r.to == "save") {
+                    lastFinished = intended[r.file];
+                }
+            }
             pending.clear();
         } else if (c.ok && c.op == "rename" && c.kind == "temp" && c.to == "save") {
-            pending.emplace_back(fileOf(c), test::ReadAll(traceDir + c.snapshot));
+            const File file = fileOf(c);
+            intended[file] = test::ReadAll(traceDir + c.snapshot);
+            pending.push_back({"", "save", file});
+            apply(live, pending.back());
+        } else if (c.ok && c.op == "rename" && c.kind == "save" && c.to == "other" && live["save"]) {
+            setAside = true;
+            pending.push_back({"save", "aside" + std::to_string(++asides), *live["save"]});
+            apply(live, pending.back());
         }
-        if (c.op == "close" || (c.op == "rename" && c.ok)) {
+        if (c.kind == "temp" && (c.op == "close" || (c.op == "rename" && c.ok))) {
             done.insert(c.inode);
         }
         check("after call " + std::to_string(i + 1) + ", " + c.label(), i + 1 == calls.size());
@@ -194,13 +279,16 @@ protected:
     [[nodiscard]] std::string save() const { return data() + "progress.sav"; }
 
     // A save a player has had for a while, written before the shim is in the way.
-    Bytes StorePlayed() {
-        EXPECT_TRUE(WriteRecord(test::PlayedRecord(), save(), [](std::string_view) {}));
+    Bytes StorePlayed() { return Store(test::PlayedRecord()); }
+    Bytes Store(const SaveSystem& record) {
+        EXPECT_TRUE(WriteRecord(record, save(), [](std::string_view) {}));
         return test::ReadAll(save());
     }
 
-    // One headless launch: the launch's load and save, a few frames of the menu.
-    test::CommandResult Launch(std::map<std::string, std::string> env, const test::UnprivilegedUser* user = nullptr) {
+    // One headless launch: the launch's load and save, a few frames of the menu (or the script,
+    // with `script` set).
+    test::CommandResult Launch(std::map<std::string, std::string> env, const test::UnprivilegedUser* user = nullptr,
+                               const std::string& script = "") {
         std::string binary = QR_BINARY;
         std::string shim = QR_SAVE_FAULT_SHIM;
         if (user != nullptr && user->switches) {
@@ -216,15 +304,35 @@ protected:
         env["LD_PRELOAD"] = shim;
         env["QR_FAULT_SAVE"] = save();
         env["QR_FAULT_TRACE"] = trace();
-#if defined(__SANITIZE_ADDRESS__)
         // The shim is loaded ahead of the sanitizer's runtime, which it leaves alone.
+        AddSanitizerOptions(env);
+        const bool switches = user != nullptr && user->switches;
+        std::vector<std::string> argv = {binary, "--headless", "--seed", "4", "--data-dir", data()};
+        if (!script.empty()) {
+            test::WriteText(dir.str() + "session.script", script);
+            argv.insert(argv.end(), {"--script", dir.str() + "session.script"});
+        }
+        return test::RunCommand(argv, trace(), env, switches ? user->uid : -1, switches ? user->gid : -1);
+    }
+
+    // The save tool packing `json` into `out`, under the shim watching `out`.
+    test::CommandResult Pack(const std::string& json, const std::string& out, std::map<std::string, std::string> env) {
+        test::WriteText(dir.str() + "in.json", json);
+        env["LD_PRELOAD"] = QR_SAVE_FAULT_SHIM;
+        env["QR_FAULT_SAVE"] = out;
+        env["QR_FAULT_TRACE"] = trace();
+        AddSanitizerOptions(env);
+        return test::RunCommand({QR_BINARY, "--write-save", dir.str() + "in.json", out}, trace(), env);
+    }
+
+    static void AddSanitizerOptions(std::map<std::string, std::string>& env) {
+#if defined(__SANITIZE_ADDRESS__)
         const char* asan = std::getenv("ASAN_OPTIONS");
         env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
                               "verify_asan_link_order=0";
+#else
+        (void)env;
 #endif
-        const bool switches = user != nullptr && user->switches;
-        return test::RunCommand({binary, "--headless", "--data-dir", data()}, trace(), env, switches ? user->uid : -1,
-                                switches ? user->gid : -1);
     }
 
     // What is left in the data folder besides the save file (a lock file does not count).
@@ -260,8 +368,8 @@ Bytes PlayedAfterALaunch() {
     return EncodeStream(RecordToJson(r));
 }
 
-const std::vector<std::string> kSaveSequence = {"write(temp)", "fsync(temp)", "close(temp)", "rename(temp->save)",
-                                                "fsync(dir)"};
+const std::vector<std::string> kSaveSequence = {"open(temp)",  "write(temp)",        "fsync(temp)",
+                                                "close(temp)", "rename(temp->save)", "fsync(dir)"};
 
 // ---- The order of a save.
 
@@ -290,6 +398,7 @@ TEST_P(SaveOrder, LaunchSaveWritesSyncsClosesRenamesThenSyncsTheFolder) {
         << "the save file holds " << Describe(test::ReadAll(save()), PlayedAfterALaunch());
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_EQ(SaveFileLines(run.out), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryOpensWithoutExclusiveCreate(calls), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,10 +443,15 @@ TEST_P(FailingStep, LogsOneLineAndKeepsThePreviousSave) {
     const test::CommandResult run = Launch({{"QR_FAULT_FAIL", fault.step}, {"QR_FAULT_ERRNO", std::to_string(fault.error)}});
     ASSERT_EQ(run.status, 0) << "the game must go on: " << run.err;
 
+    // The failure's line; and, where the launch's save did not land, the menu's start keeps the
+    // launch's record instead of reloading the older file, and says so once.
     const std::vector<std::string> lines = SaveFileLines(run.out);
-    ASSERT_EQ(lines.size(), 1u) << Joined(lines);
+    ASSERT_EQ(lines.size(), fault.newFileInPlace ? 1u : 2u) << Joined(lines);
     EXPECT_EQ(lines[0].rfind(fault.linePrefix, 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(fault.lineHas), std::string::npos) << lines[0];
+    if (!fault.newFileInPlace) {
+        EXPECT_EQ(lines[1], "save file not reloaded: the last save was not written, so the progress in memory is kept");
+    }
 
     const std::vector<std::string> sequence = Sequence(ReadTrace(trace()));
     EXPECT_EQ(std::count(sequence.begin(), sequence.end(), fault.failedLabel), 1) << Joined(sequence);
@@ -351,6 +465,27 @@ TEST_P(FailingStep, LogsOneLineAndKeepsThePreviousSave) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailingStep, ::testing::ValuesIn(kStepFaults),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- A file-size limit smaller than one save: the same as a full disk.
+
+TEST_F(SaveFaults, FileSizeLimitSmallerThanASaveIsASaveNotWritten) {
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (!fs::exists(prlimit)) {
+        GTEST_SKIP() << "no prlimit to set the limit with";
+    }
+    const Bytes before = StorePlayed();
+    ASSERT_GT(before.size(), 2048u);
+    const test::CommandResult run =
+        test::RunCommand({prlimit, "--fsize=2048", "--", QR_BINARY, "--headless", "--data-dir", data()}, trace());
+
+    EXPECT_EQ(run.status, 0) << "the game must go on (153 is a death by SIGXFSZ): " << run.err;
+    const std::vector<std::string> lines = SaveFileLines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.out;
+    EXPECT_EQ(lines[0].rfind("save file not written (cannot write ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("File too large"), std::string::npos) << lines[0];
+    EXPECT_TRUE(test::ReadAll(save()) == before) << "the save file holds " << Describe(test::ReadAll(save()), before);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
 
 // ---- Power cuts.
 
@@ -436,6 +571,173 @@ TEST_P(LockedSaveAtLaunch, KeepsItsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LockedSaveAtLaunch, ::testing::ValuesIn(kLockedSaves),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- A whole session: the launch, a level, the shop and the settings each save.
+
+// A played record whose menu opens on nothing (no rate prompt due), so a script can go straight on.
+SaveSystem SessionRecord() {
+    SaveSystem r = test::PlayedRecord();
+    r.needToRateTheApp = false;
+    return r;
+}
+
+// A level left to time out (its first disturbance comes after 3 s and has 3 s), back to the menu,
+// the plant bought in the shop (200 coins, furniture 2), the settings opened and closed.
+constexpr const char* kSessionScript =
+    "press Play\n"
+    "wait 8\n"
+    "press GoToMenu\n"
+    "frames 2\n"
+    "press Shop\n"
+    "press Furniture 2\n"
+    "press CloseShop\n"
+    "press Settings\n"
+    "press CloseSettings\n"
+    "frames 2\n";
+
+TEST_F(SaveFaults, PowerCutAnywhereInASessionOfLevelShopAndSettingsSavesLeavesALastOrACurrentSave) {
+    const Bytes before = Store(SessionRecord());
+    const test::CommandResult run = Launch({}, nullptr, kSessionScript);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Data saved"), std::string::npos) << "the level did not end: " << run.out;
+
+    const std::vector<Call> calls = ReadTrace(trace());
+    const std::vector<std::string> sequence = Sequence(calls);
+    // The launch, the level's end, the purchase, the settings' close.
+    EXPECT_GE(std::count(sequence.begin(), sequence.end(), "rename(temp->save)"), 4) << Joined(sequence);
+    EXPECT_TRUE(test::LoadedFrom(save()).furnitureBought[2]) << "the purchase is not in the save";
+    EXPECT_EQ(PowerCutFaults(calls, trace(), before, test::ReadAll(save())), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryOpensWithoutExclusiveCreate(calls), std::vector<std::string>{});
+}
+
+TEST_F(SaveFaults, PowerCutWhileADamagedSaveIsSetAsideNeverLosesIt) {
+    const Bytes damaged = test::Bytes(std::string(300, '#') + "not a save");
+    test::WriteAll(save(), damaged);
+    const test::CommandResult run = Launch({});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<Call> calls = ReadTrace(trace());
+    const std::vector<std::string> sequence = Sequence(calls);
+    ASSERT_EQ(std::count(sequence.begin(), sequence.end(), "rename(save->other)"), 1) << Joined(sequence);
+    EXPECT_TRUE(test::ReadAll(save() + ".corrupt") == damaged);
+    EXPECT_EQ(PowerCutFaults(calls, trace(), damaged, test::ReadAll(save())), std::vector<std::string>{});
+}
+
+// ---- A link planted at the very name a save's temporary file is about to get.
+
+struct PlantedLink {
+    const char* name;
+    bool tool;  // --write-save; else the game's launch
+};
+
+void PrintTo(const PlantedLink& planted, std::ostream* os) { *os << planted.name; }
+
+class LinkAtTheTemporaryName : public SaveFaults, public ::testing::WithParamInterface<PlantedLink> {};
+
+TEST_P(LinkAtTheTemporaryName, IsNeverWrittenThroughAndTheSaveLandsAsAFile) {
+    const std::string victim = dir.str() + "victim";
+    test::WriteText(victim, "precious");
+    const std::map<std::string, std::string> plant = {{"QR_FAULT_PLANT_LINK", victim}};
+    std::string out = save();
+    Bytes expected;
+    test::CommandResult run;
+    if (GetParam().tool) {
+        out = dir.str() + "packed.sav";
+        run = Pack("{\"coins\":5}", out, plant);
+        expected = EncodeStream("{\"coins\":5}");
+    } else {
+        StorePlayed();
+        run = Launch(plant);
+        expected = PlayedAfterALaunch();
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    EXPECT_EQ(test::ReadTextFile(victim), "precious") << "written through the planted link";
+    EXPECT_EQ(fs::symlink_status(out).type(), fs::file_type::regular);
+    EXPECT_TRUE(test::ReadAll(out) == expected) << "the save holds " << Describe(test::ReadAll(out), expected);
+    const std::vector<Call> calls = ReadTrace(trace());
+    const std::vector<std::string> sequence = Sequence(calls);
+    ASSERT_FALSE(sequence.empty());
+    EXPECT_EQ(sequence.front(), "open(temp) failed") << "the planted name was opened: " << Joined(sequence);
+    EXPECT_EQ(TemporaryOpensWithoutExclusiveCreate(calls), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LinkAtTheTemporaryName,
+                         ::testing::Values(PlantedLink{"GameSave", false}, PlantedLink{"SaveTool", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- A save that fails in the middle of a session: the progress stays in memory.
+
+struct FailedSave {
+    const char* name;
+    const char* times;   // QR_FAULT_TIMES: how many writes fail from the level end's on (0: all)
+    bool nextSaveLands;  // the shop's save, after the menu, is written
+};
+
+void PrintTo(const FailedSave& failed, std::ostream* os) { *os << failed.name; }
+
+class FailedSaveInASession : public SaveFaults, public ::testing::WithParamInterface<FailedSave> {};
+
+// The records a script printed with `record`, in order.
+std::vector<SaveSystem> PrintedRecords(const std::string& out) {
+    std::vector<SaveSystem> records;
+    for (const std::string& line : test::SplitLines(out)) {
+        if (line.rfind("record: ", 0) == 0) {
+            SaveSystem r;
+            EXPECT_TRUE(ApplyJson(r, line.substr(8)).ok) << line;
+            records.push_back(r);
+        }
+    }
+    return records;
+}
+
+TEST_P(FailedSaveInASession, MenuKeepsTheLevelsCoinsAndTheNextSaveTriesAgain) {
+    const FailedSave& failed = GetParam();
+    Store(SessionRecord());
+    // The launch's save is the first write to a temporary file; the level end's is the second.
+    const test::CommandResult run = Launch({{"QR_FAULT_FAIL", "write"},
+                                            {"QR_FAULT_AT", "2"},
+                                            {"QR_FAULT_TIMES", failed.times},
+                                            {"QR_FAULT_ERRNO", std::to_string(ENOSPC)}},
+                                           nullptr,
+                                           "press Play\n"
+                                           "wait 8\n"
+                                           "record\n"  // the level's coins in the purse
+                                           "press GoToMenu\n"
+                                           "frames 2\n"
+                                           "record\n"  // the menu's start
+                                           "press Shop\n"
+                                           "press Furniture 2\n"  // bought, and saved (or not)
+                                           "record\n"
+                                           "frames 2\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<SaveSystem> records = PrintedRecords(run.out);
+    ASSERT_EQ(records.size(), 3u) << run.out;
+    EXPECT_GT(records[0].coins, SessionRecord().coins) << "the level earned nothing";
+    EXPECT_EQ(records[1].coins, records[0].coins) << "the menu took back the level's coins";
+    EXPECT_EQ(records[1].totallyEarnedCoins, records[0].totallyEarnedCoins);
+    const std::vector<std::string> lines = SaveFileLines(run.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "save file not reloaded: the last save was not written, so the progress in memory is kept"),
+              1)
+        << Joined(lines);
+
+    // On disk: the shop's save with everything, or still the launch's.
+    const SaveSystem onDisk = test::LoadedFrom(save());
+    if (failed.nextSaveLands) {
+        EXPECT_EQ(onDisk, records[2]);
+    } else {
+        EXPECT_EQ(onDisk.coins, SessionRecord().coins);
+        EXPECT_FALSE(onDisk.furnitureBought[2]);
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FailedSaveInASession,
+                         ::testing::Values(FailedSave{"DiskFullFromTheLevelEndOn", "0", false},
+                                           FailedSave{"OnlyTheLevelEndsSaveFails", "1", true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

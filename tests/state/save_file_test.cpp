@@ -303,11 +303,14 @@ TEST_F(SaveFileTest, FolderThatIsAPlainFileFailsCleanly) {
     EXPECT_EQ(log.lines[2], "file does not exist");
     EXPECT_EQ(log.lines[3].rfind("save file not created (", 0), 0u) << log.lines[3];
 
+    // No save could be made, so the menu's reload keeps what is in memory instead of the
+    // missing-file values, and says so.
     log.lines.clear();
     SaveSystem r = PlayedRecord();
     MenuLoad(r, inside, kTheme2, log.fn());
-    EXPECT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(r.coins, 0);  // the missing-file values, in memory
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             "save file not reloaded: the last save was not written, so the progress in memory is kept"});
+    EXPECT_EQ(r, PlayedRecord());
 }
 
 TEST_F(SaveFileTest, ReadOnlyDirectoryKeepsThePreviousSave) {

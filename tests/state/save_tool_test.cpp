@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "state/save_file.h"
@@ -82,10 +84,13 @@ TEST_F(SaveTool, PackRefusesWhatIsNotOneJsonObject) {
     }
 }
 
-TEST_F(SaveTool, PackNeverWritesThroughAPlantedTemporary) {
+// A link planted at the very name the pack gives its temporary file is the fault shim's test
+// (LinkAtTheTemporaryName/SaveTool in save_fault_injection_test.cpp); what was left at the names
+// of other temporaries is never in the way.
+TEST_F(SaveTool, PackIsNotHinderedByLeftoverTemporaries) {
     test::WriteText(at("in.json"), "{\"coins\":5}");
     test::WriteText(at("victim"), "precious");
-    for (const char* name : {"out.sav.tmp", "out.sav.tmp.1"}) {
+    for (const char* name : {"out.sav.tmp", "out.sav.tmp.1.0000000000000001"}) {
         std::filesystem::create_symlink(at("victim"), at(name));
     }
     std::filesystem::create_directory(at("out.sav.tmp.2"));
@@ -94,6 +99,70 @@ TEST_F(SaveTool, PackNeverWritesThroughAPlantedTemporary) {
     EXPECT_FALSE(std::filesystem::is_symlink(at("out.sav")));
     EXPECT_EQ(test::ReadAll(at("out.sav")), EncodeStream("{\"coins\":5}"));
 }
+
+// What stands at OUT decides whether the pack may write there: a regular file (or a link to one)
+// is replaced, a new name made; anything else is refused as it is, and nothing is made.
+struct PackTarget {
+    const char* name;
+    std::function<void(const std::string& out, const std::string& dir)> plant;
+    const char* says;   // the refusal names what is there
+    bool needsRoot;     // a device node takes root to make
+};
+
+void PrintTo(const PackTarget& t, std::ostream* os) { *os << t.name; }
+
+const PackTarget kRefusedTargets[] = {
+    {"CharacterDevice",
+     [](const std::string& out, const std::string&) {
+         ASSERT_EQ(::mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // a /dev/null of its own
+     },
+     "is a character device, not a regular file", true},
+    {"Fifo", [](const std::string& out, const std::string&) { ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0); },
+     "is a FIFO, not a regular file", false},
+    {"DanglingLink",
+     [](const std::string& out, const std::string& dir) {
+         std::filesystem::create_symlink(dir + "nowhere/made.sav", out);
+     },
+     "is a link to nothing", false},
+    {"LinkToAFifo",
+     [](const std::string& out, const std::string& dir) {
+         ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0644), 0);
+         std::filesystem::create_symlink(dir + "fifo", out);
+     },
+     "is a link to a FIFO, not a regular file", false},
+};
+
+class PackRefuses : public SaveTool, public ::testing::WithParamInterface<PackTarget> {};
+
+TEST_P(PackRefuses, WhatIsNoRegularFileAndLeavesItAsItWas) {
+    if (GetParam().needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "making a device node takes root";
+    }
+    test::WriteText(at("in.json"), "{\"coins\":5}");
+    const std::string out = at("out");
+    GetParam().plant(out, dir.str());
+    if (HasFatalFailure()) {
+        return;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(out.c_str(), &before), 0);
+
+    EXPECT_EQ(WriteSaveFile(at("in.json"), out, err), 1);
+    const std::string message = err.str();
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    struct stat after {};
+    ASSERT_EQ(::lstat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "OUT was replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_FALSE(std::filesystem::exists(at("nowhere"))) << "something was made through the link";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PackRefuses, ::testing::ValuesIn(kRefusedTargets),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SaveTool, PrintRefusesAFifoWithoutWaitingForAWriter) {
     ASSERT_EQ(::mkfifo(at("fifo.sav").c_str(), 0644), 0);

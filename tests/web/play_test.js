@@ -13,20 +13,21 @@
 //
 // In order: the first launch shows the rules, filling the tall screen with no bars, every target
 // 48 CSS px or more; on the 16:9 phone, a quick second touch where the settings' Close was starts
-// no level and a slide off Play presses nothing; Play by a second finger while the first rests
-// on the screen; a level where the food is answered
+// no level and a slide off Play presses nothing; the back gesture closing the settings and Enter
+// closing them again; Play by a second finger while the first rests on the screen; a level where
+// the food is answered
 // by touch and the telephone is left to ring out; the level-end panel; the rewarded video's
-// stand-in screen watched (the sound suspended meanwhile) and closed with Escape; back from the
-// end panel to the menu, where back stays in the game; a second level played until the purse
-// can pay for a floor colour; the shop, a drag on it that scrolls and buys nothing, and that
-// purchase flushed to IndexedDB at once; the settings and a drag of the sound slider; the back
-// gesture closing a panel; the tab being hidden pausing a level, silencing it and drawing
-// nothing, the paused level resting once shown again; then a reload and a browser restart on
-// the same profile, both finding the purse, the colour and the volume as they were left, also
-// once turned to landscape (the turn-the-phone screen) and back and once the page's GPU context
-// has been lost and given back; the wider phone filled too; a second tab refused while the first
-// plays; and, with the network gone, the page started again from its service worker's copy, the
-// game telling the player it is offline.
+// stand-in screen watched (the sound suspended meanwhile, the video standing still while the tab
+// is hidden) and closed with Escape; back from the end panel to the menu, where back stays in the
+// game; a second level played until the purse can pay for a floor colour; the shop, a drag on it
+// that scrolls and buys nothing, and that purchase flushed to IndexedDB at once; the settings and
+// a drag of the sound slider; the back gesture closing a panel; the tab being hidden pausing a
+// level, silencing it and drawing nothing, the paused level resting once shown again; then a
+// reload and a browser restart on the same profile, both finding the purse, the colour and the
+// volume as they were left, also once turned to landscape (the turn-the-phone screen) and back
+// and once the page's GPU context has been lost and given back; the wider phone filled too; a
+// second tab refused while the first plays; and, with the network gone, the page started again
+// from its service worker's copy, the game telling the player it is offline.
 'use strict';
 
 const fs = require('fs');
@@ -308,6 +309,13 @@ async function main() {
     await until('the back gesture to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
     check(page.url() === url, 'the back gesture closed the settings and stayed on the page');
 
+    // ---- Enter presses the open panel's main button: the settings' Close.
+    await tapButton(page, 'Settings');
+    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await page.keyboard.press('Enter');
+    await until('Enter to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
+    check((await sceneOf(page)) === 'Menu', 'Enter closed the settings and started no level');
+
     // ---- A level, started by a second finger while the first rests on the room: the food
     // answered by touch, the telephone left to ring out.
     const playNow = await until('Play to show', async () => { const p = await probe(page, 'Play'); return p && p.shown ? p : null; });
@@ -328,7 +336,7 @@ async function main() {
 
     // ---- The level-end panel.
     await until('the end panel', async () => { const p = await probe(page, 'RestartLevel'); return p && p.shown; }, 5000);
-    await sleep(300);
+    await sleep(1500);  // it comes up over the boss getting up, in about a second
     const endShot = await shot(page, 'level-end');
     const endPanel = await meanColour(page, endShot, { x: 60, y: 200, w: 240, h: 240 });
     check(colourDistance(inLevel, endPanel) > 12, `the level-end panel covers the room (${inLevel.map(Math.round)} -> ${endPanel.map(Math.round)})`);
@@ -347,6 +355,18 @@ async function main() {
     check(colourDistance(video, endPanel) > 12, 'the video covers the game');
     await until('the sound to be suspended under the video', async () => (await audioState(page)) === 'suspended', 3000);
     check(true, 'the AudioContext is suspended while the video shows');
+    // Nobody watches a hidden tab: there the video stands still and pays nothing; shown again, it
+    // goes on.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await sleep(6500);
+    check(!logged(/^coins after ad \d+$/), 'the video paid nothing while the tab was hidden');
+    await page.evaluate(() => {
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
     // The video runs 5 s of the game's real time (slower than the clock on a busy machine); Escape
     // closes it once it has ended and does nothing before.
     await sleep(4000);

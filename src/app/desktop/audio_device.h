@@ -27,7 +27,6 @@ public:
 
     // Opens the device; false (with `status` saying why) when there is none.
     bool Open();
-    [[nodiscard]] bool isOpen() const { return device_ != 0; }
     // One line for the log: what device plays, or why nothing does.
     [[nodiscard]] const std::string& status() const { return status_; }
 

@@ -19,7 +19,6 @@
 #include "app/view/frame_stats.h"
 #include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
-#include "app/players/perfect_player.h"
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
 #include "engine/time.h"
@@ -30,14 +29,8 @@ namespace qr::desktop {
 
 namespace {
 
-// A real frame longer than this (a window dragged, a stall) counts as this much game time, so
-// the level does not jump ahead while nobody could see it.
-constexpr float kLongestFrame = 0.1f;
 // The pace of a frame left out when the game asks for no frame rate.
 constexpr int kDefaultFrameRate = 60;
-// The benchmark's paused run: the pause panel's own time to come up, then the measured rest.
-constexpr double kBenchPauseSettleSeconds = 0.5;
-constexpr double kBenchPausedSeconds = 2.0;
 
 void Complain(const std::string& what) { std::cerr << "quietroom: " << what << std::endl; }
 
@@ -51,36 +44,16 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
       urls_(log_),
       ads_(network_),
       audio_(clips),
-      context_{record_, GameSettings{}},
-      engine_(MakePlatform()),
+      engine_(MakePlatform(options.dataDir, log_, network_, urls_, ads_)),
       input_(window_, engine_, ads_) {
     if (options.networkGiven) {
         network_.Override(options.network);
     }
-    if (options.seed) {
-        engine_.random().Seed(*options.seed);
-    }
-    RegisterGameScenes(engine_, context_);
+    session_.Attach(engine_, options.seed);
     // Nothing plays while the window is away; the level it paused stays paused when it is back.
     input_.onFocusChanged = [this](bool focused) { audio_.SetSuspended(!focused); };
     // A press held across a scene change belongs to the old scene's button.
-    auto chained = engine_.onSceneStarted;
-    engine_.onSceneStarted = [this, chained](Scene& scene) {
-        input_.ForgetPress();
-        if (chained) {
-            chained(scene);
-        }
-    };
-}
-
-Platform DesktopGame::MakePlatform() {
-    Platform p;
-    p.persistentDataPath = options_.dataDir.empty() ? ResolveDataDirectory("") : options_.dataDir;
-    p.log = &log_;
-    p.network = &network_;
-    p.urlOpener = &urls_;
-    p.ads = &ads_;
-    return p;
+    session_.OnSceneStarted([this](Scene&) { input_.ForgetPress(); });
 }
 
 bool DesktopGame::Launched() const {
@@ -108,8 +81,11 @@ void DesktopGame::FitScene(const view::ScreenLayout& layout) {
 }
 
 void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
-    if (!ui_.fontsLoaded() && !ui_.LoadFonts(window_.PixelsPerPoint())) {
-        Complain(std::string("no DejaVu font at ") + view::UiRenderer::kFontPath + "; using the built-in font");
+    if (!ui_.fontsLoaded()) {
+        if (!ui_.LoadFonts(window_.PixelsPerPoint())) {
+            Complain(std::string("no DejaVu font at ") + view::UiRenderer::kFontPath + "; using the built-in font");
+        }
+        window_.UploadFonts();
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -117,13 +93,8 @@ void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
     // A screenshot draws a second time between two frames; ImGui wants time to have passed.
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = std::max(io.DeltaTime, 1.0e-4f);
-    ImGui::NewFrame();
-    const view::DrawnRewardedVideo::Screen video = ads_.screen();
-    if (const Scene* s = scene()) {
-        ui_.Draw(*s, layout, video.showing);
-    }
-    ui_.DrawVideo(video, layout, engine_.time().realtimeSinceStartup);
-    ImGui::Render();
+    ui_.SetPressed(input_.held());
+    ui_.BuildFrame(scene(), layout, ads_, engine_.time().realtimeSinceStartup);
 }
 
 void DesktopGame::RenderUi() {
@@ -279,7 +250,7 @@ bool DesktopGame::PrepareScript() {
     hooks.err = &std::cerr;
     runner_.emplace(std::move(hooks));
     input_.report = &std::cout;
-    AddGameScriptCommands(*runner_, context_, options_.dataDir, std::cout);
+    AddGameScriptCommands(*runner_, session_.context(), options_.dataDir, std::cout);
 
     WindowCommandTargets targets;
     targets.engine = &engine_;
@@ -300,7 +271,7 @@ bool DesktopGame::PrepareScript() {
     targets.out = &std::cout;
     targets.err = &std::cerr;
     AddWindowCommands(*runner_, targets);
-    return runner_->LoadFile(options_.script);
+    return runner_->LoadText(options_.scriptText);  // read by main() before the folder was locked
 }
 
 void DesktopGame::Launch() {
@@ -316,6 +287,30 @@ void DesktopGame::Launch() {
     engine_.Frame(fixedStep_ ? kFixedFrameSeconds : 0.0f);
 }
 
+bool DesktopGame::FollowLaunch() {
+    if (launch_ == LaunchState::Waiting) {
+        if (Launched()) {
+            launch_ = LaunchState::Done;
+        } else if (fixedStep_ && ++launchFrames_ > kLaunchFrameLimit) {
+            Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " +
+                     std::to_string(kLaunchFrameLimit) + " frames");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> DesktopGame::ScriptStep(WindowBench& bench) {
+    if (launch_ != LaunchState::Done) {
+        return std::nullopt;
+    }
+    if (runner_ && runner_->BeforeFrame() != ScriptState::RunFrame) {
+        return runner_->exitStatus();
+    }
+    bench.BeforeFrame();
+    return std::nullopt;
+}
+
 int DesktopGame::Run() {
     if (!launchRun_) {
         Launch();
@@ -326,74 +321,31 @@ int DesktopGame::Run() {
     if (!audio_.Open()) {
         Complain(audio_.status() + "; playing without sound");
     }
-    WindowBench bench(options_.benchFrames);
-    std::optional<PerfectPlayer> benchPlayer;
-    if (bench.wanted()) {
-        benchPlayer.emplace(engine_);
-    }
+    WindowBench bench(options_.benchFrames, engine_);
     Window::SetVsync(!fixedStep_);
-
-    bool quit = false;
-    bool launched = false;
-    int launchFrames = 1;  // the launch's own
-    bool firstPresented = false;
-    bool measuringStarted = false;
     lastFrame_ = Clock::now();
 
+    bool quit = false;
     while (!quit) {
         const Clock::time_point frameStart = Clock::now();
         HandleEvents(quit);
         if (quit) {
             break;
         }
-
-        if (!launched) {
-            launched = Launched();
-            if (!launched && fixedStep_ && ++launchFrames > kLaunchFrameLimit) {
-                Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " +
-                         std::to_string(kLaunchFrameLimit) + " frames");
-                return kExitFailure;
-            }
+        if (!FollowLaunch()) {
+            return kExitFailure;
         }
-        const bool measuring = bench.wanted() && launched && scene() != nullptr && scene()->name() == kMainScene;
-        if (launched && runner_) {
-            if (runner_->BeforeFrame() != ScriptState::RunFrame) {
-                return runner_->exitStatus();
-            }
+        if (const std::optional<int> ended = ScriptStep(bench)) {
+            return *ended;
         }
-        if (benchPlayer && launched) {
-            benchPlayer->Step();
-        }
-        if (measuring && !measuringStarted) {
-            measuringStarted = true;
-            bench.StartMeasuring(view::ProcessCpuSeconds());
-        }
-
-        const float dt = fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds();
-        const bool presented = RunFrame(dt, false);
-
-        if (presented && !firstPresented) {
-            firstPresented = true;
-            bench.FirstFramePresented(view::SecondsSinceProcessStart());
-        }
-        if (measuring && bench.Measure(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
-            bench.StopMeasuring(view::ProcessCpuSeconds());
-            // Then the level paused, as a player leaves it: what a frame that shows nothing new costs.
-            if (Scene* s = scene()) {
-                if (Button* pause = FindButton(*s, op::kPauseGame, arg::kTrue); pause != nullptr) {
-                    pause->Press();
-                }
-            }
-            RunIdle(kBenchPauseSettleSeconds, nullptr);  // the panel comes up
-            const IdleReport paused = RunIdle(kBenchPausedSeconds, nullptr);
-            bench.Paused(paused.seconds, paused.cpuSeconds, paused.presented);
+        const bool presented = RunFrame(fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds(), false);
+        if (bench.AfterFrame(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
             int w = 0;
             int h = 0;
             window_.DrawableSize(w, h);
-            bench.Print(w, h, std::cout);
+            bench.Finish([this](double seconds) { return RunIdle(seconds, nullptr); }, w, h, std::cout);
             return kExitOk;
         }
-
         // Vsync paces the presented frames on a real display; the wait keeps to the game's rate
         // where vsync does nothing (a virtual display, a driver that ignores it, a frame left out)
         // and sleeps until then unless input comes.

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "app/cli.h"
+#include "app/game_session.h"
 #include "app/desktop/audio_device.h"
 #include "app/desktop/desktop_platform.h"
 #include "app/view/drawn_rewarded_video.h"
@@ -28,12 +29,11 @@
 #include "app/view/ui_picture.h"
 #include "app/view/ui_renderer.h"
 #include "app/desktop/window.h"
+#include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
 #include "app/desktop/window_input.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
-#include "scenes/game.h"
-#include "state/save_system.h"
 
 namespace qr::desktop {
 
@@ -58,7 +58,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Platform MakePlatform();
     bool PrepareScript();
     void DrawFrame(float gameDt);
     // Every SDL event waiting, to the input; sets `quit` when the window closes.
@@ -77,6 +76,12 @@ private:
     void BuildUi(const view::ScreenLayout& layout);
     void RenderUi();
     [[nodiscard]] bool Launched() const;
+    // Follows the launch to the menu; false when it is stuck (fixed frames only: a player's
+    // launch may take its time).
+    bool FollowLaunch();
+    // Once the launch is done, the script's commands before this frame, or the benchmark
+    // player's presses; the exit status once the script has ended.
+    std::optional<int> ScriptStep(WindowBench& bench);
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
 
     const CliOptions& options_;
@@ -90,8 +95,7 @@ private:
     view::DrawnRewardedVideo ads_;
     AudioDevice audio_;
     view::SoundTracker sound_;
-    SaveSystem record_;
-    GameContext context_;
+    GameSession session_;
     Engine engine_;
     WindowInput input_;
     std::optional<ScriptRunner> runner_;
@@ -99,6 +103,10 @@ private:
     view::UiPicture uiPicture_;
     bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
     Clock::time_point lastFrame_ = Clock::now();
+    // The launch: waiting for the menu (counting the frames it takes), then done.
+    enum class LaunchState { Waiting, Done };
+    LaunchState launch_ = LaunchState::Waiting;
+    int launchFrames_ = 1;  // the launch's own
     bool launchRun_ = false;   // Launch() ran
     bool scriptRead_ = true;   // false once the script did not parse
     bool fixedStep_ = false;   // every frame one fixed frame of game time (a script, the benchmark)

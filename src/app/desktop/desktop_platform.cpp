@@ -111,26 +111,4 @@ void SdlUrlOpener::OpenUrl(const std::string& url) {
     }
 }
 
-std::string ResolveDataDirectory(const std::string& requested) {
-    if (!requested.empty()) {
-        std::string dir = requested;
-        if (dir.back() != '/') {
-            dir += '/';
-        }
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        return dir;
-    }
-    char* pref = SDL_GetPrefPath("", "quietroom");
-    if (pref == nullptr) {
-        return {};
-    }
-    std::string dir = pref;
-    SDL_free(pref);
-    if (!dir.empty() && dir.back() != '/') {
-        dir += '/';
-    }
-    return dir;
-}
-
 }  // namespace qr::desktop

@@ -41,9 +41,4 @@ private:
     ILogSink& log_;
 };
 
-// The data directory: `requested` when given (a separator is added if missing), else SDL's
-// preference path for "quietroom", the same place as the headless host uses. Created if missing.
-// Empty when no directory can be had.
-[[nodiscard]] std::string ResolveDataDirectory(const std::string& requested);
-
 }  // namespace qr::desktop

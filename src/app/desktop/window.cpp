@@ -7,6 +7,10 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <cstdint>
+
+#include "app/view/gl_api.h"
+
 namespace qr::desktop {
 
 namespace {
@@ -15,6 +19,9 @@ constexpr int kDefaultHeight = 960;
 }  // namespace
 
 Window::~Window() {
+    if (fontTexture_ != 0) {
+        glDeleteTextures(1, &fontTexture_);
+    }
     if (imguiGl_) {
         ImGui_ImplOpenGL3_Shutdown();
     }
@@ -109,18 +116,7 @@ view::ScreenLayout Window::Layout() const {
     return view::ComputeLayout(w, h, dw, dh);
 }
 
-float Window::PixelsPerPoint() const {
-    if (window_ == nullptr) {
-        return 1.0f;
-    }
-    int w = 0;
-    int h = 0;
-    int dw = 0;
-    int dh = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    return h > 0 && dh > 0 ? std::max(1.0f, static_cast<float>(dh) / static_cast<float>(h)) : 1.0f;
-}
+float Window::PixelsPerPoint() const { return window_ != nullptr ? std::max(1.0f, Layout().pixelsPerPointY) : 1.0f; }
 
 void Window::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
 
@@ -129,5 +125,48 @@ void Window::Size(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 void Window::SetSize(int w, int h) { SDL_SetWindowSize(window_, w, h); }
 
 void Window::Present() { SDL_GL_SwapWindow(window_); }
+
+void Window::UploadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas& atlas = *io.Fonts;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+
+    // One byte a texel; the sampler reads it as white with that coverage, which is what ImGui's
+    // shader multiplies the text colour by.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+
+    // ImGui's OpenGL backend makes its own RGBA copy of whatever atlas it finds when it sets up.
+    // Let it set up now on a one-texel stand-in, so the real atlas is never widened to four bytes
+    // a texel, then hand it the real one.
+    ImFontAtlas standIn;
+    standIn.TexWidth = 1;
+    standIn.TexHeight = 1;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *standIn.TexPixelsRGBA32 = 0xFFFFFFFFu;
+    io.Fonts = &standIn;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    io.Fonts = &atlas;
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+
+    // The glyphs' metrics stay in the fonts; the pixels live on in the texture only.
+    atlas.ClearTexData();
+}
 
 }  // namespace qr::desktop

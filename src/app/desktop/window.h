@@ -40,6 +40,10 @@ public:
     void Size(int& w, int& h) const;
     void SetSize(int w, int h);
     void Present();
+    // Uploads ImGui's font atlas (UiRenderer::LoadFonts made it) as one byte a texel, and sets
+    // up Dear ImGui's OpenGL backend without the four-byte copy it would make of it; neither the
+    // atlas's pixels nor a copy stay in memory after that. Once, before the first frame.
+    void UploadFonts();
 
 private:
     bool sdl_ = false;
@@ -47,6 +51,7 @@ private:
     void* gl_ = nullptr;  // the SDL_GLContext
     bool imguiSdl_ = false;
     bool imguiGl_ = false;
+    unsigned fontTexture_ = 0;  // the font atlas, as UploadFonts() made it
 };
 
 }  // namespace qr::desktop

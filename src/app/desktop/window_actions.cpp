@@ -81,6 +81,22 @@ CommandResult Tap(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
+// hold OPERATION [ARG]: the pointer goes down on the button and stays there (a screenshot then
+// shows it held); the next tap or press lets go.
+CommandResult Hold(const WindowCommandTargets& t, const Args& args) {
+    if (args.empty() || args.size() > 2) {
+        return CommandResult::Error("hold takes an operation and an optional argument");
+    }
+    std::string error;
+    const Button* button = NamedButton(t, args, error);
+    if (button == nullptr) {
+        return CommandResult::Error(error);
+    }
+    t.input->PointerDown(t.window->Layout().ToWindow(button->gameObject().rect.center));
+    *t.out << "hold: " << button->binding.ToString() << std::endl;
+    return CommandResult::Ok();
+}
+
 // window-size W H: resize the window and wait until it has that size.
 CommandResult WindowSize(const WindowCommandTargets& t, const Args& args) {
     int w = 0;

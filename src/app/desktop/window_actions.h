@@ -20,6 +20,7 @@ using Args = std::vector<std::string>;
 
 CommandResult Screenshot(const WindowCommandTargets& t, const Args& args);
 CommandResult Tap(const WindowCommandTargets& t, const Args& args);
+CommandResult Hold(const WindowCommandTargets& t, const Args& args);
 CommandResult WindowSize(const WindowCommandTargets& t, const Args& args);
 CommandResult Await(const WindowCommandTargets& t, const Args& args);
 CommandResult CloseVideo(const WindowCommandTargets& t, const Args& args);

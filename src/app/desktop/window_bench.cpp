@@ -3,24 +3,74 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 
 #include "app/view/frame_stats.h"
+#include "engine/scene_query.h"
+#include "game/names.h"
 
 namespace qr::desktop {
 
-WindowBench::WindowBench(long long frames) : frames_(frames) {
+namespace {
+
+// The paused run: the pause panel's own time to come up, then the measured rest.
+constexpr double kPauseSettleSeconds = 0.5;
+constexpr double kPausedSeconds = 2.0;
+
+}  // namespace
+
+WindowBench::WindowBench(long long frames, Engine& engine) : frames_(frames), engine_(engine) {
     if (frames_ > 0) {
         frameMs_.reserve(static_cast<std::size_t>(frames_));
+        player_.emplace(engine_);
     }
 }
 
-bool WindowBench::Measure(double frameMs, bool presented) {
+void WindowBench::BeforeFrame() {
+    if (!player_) {
+        return;
+    }
+    const Scene* scene = engine_.currentScene();
+    measuring_ = scene != nullptr && scene->name() == kMainScene;
+    player_->Step();
+    if (measuring_ && !started_) {
+        started_ = true;
+        cpuStart_ = view::ProcessCpuSeconds();
+    }
+}
+
+bool WindowBench::AfterFrame(double frameMs, bool presented) {
+    if (presented && firstFrameSeconds_ < 0.0) {
+        firstFrameSeconds_ = view::SecondsSinceProcessStart();
+    }
+    if (!measuring_) {
+        return false;
+    }
     frameMs_.push_back(frameMs);
     presented_ += presented ? 1 : 0;
-    return static_cast<long long>(frameMs_.size()) >= frames_;
+    if (static_cast<long long>(frameMs_.size()) < frames_) {
+        return false;
+    }
+    cpuEnd_ = view::ProcessCpuSeconds();
+    return true;
+}
+
+void WindowBench::Finish(const std::function<IdleReport(double seconds)>& idle, int w, int h, std::ostream& out) {
+    // What a frame that shows nothing new costs: the level paused, as a player leaves it.
+    if (Scene* scene = engine_.currentScene()) {
+        if (Button* pause = FindButton(*scene, op::kPauseGame, arg::kTrue); pause != nullptr) {
+            pause->Press();
+        }
+    }
+    idle(kPauseSettleSeconds);  // the panel comes up
+    const IdleReport paused = idle(kPausedSeconds);
+    pausedSeconds_ = paused.seconds;
+    pausedCpuSeconds_ = paused.cpuSeconds;
+    pausedPresented_ = paused.presented;
+    Print(w, h, out);
 }
 
 void WindowBench::Print(int w, int h, std::ostream& out) const {
@@ -38,7 +88,7 @@ void WindowBench::Print(int w, int h, std::ostream& out) const {
     const double share = pausedSeconds_ > 0.0 ? pausedCpuSeconds_ / pausedSeconds_ * 100.0 : 0.0;
     text << "bench: paused cpu " << share << " % of one core (" << pausedPresented_ << " frames presented in "
          << pausedSeconds_ << " s)\n";
-    text << "bench: first frame presented " << firstFrameSeconds_ * 1000.0 << " ms after the process started\n";
+    text << "bench: first frame presented " << std::max(0.0, firstFrameSeconds_) * 1000.0 << " ms after the process started\n";
     text << "bench: peak resident memory " << view::PeakResidentKiB() << " KiB\n";
     out << text.str() << std::flush;
 }

@@ -33,6 +33,7 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         {"tap", "tap OPERATION [ARG] [expect OUTCOME]  tap the window where the button is drawn, as a player would,\n"
                 "                         and print what it reached beside OUTCOME (by default: reached that button)",
          Tap},
+        {"hold", "hold OPERATION [ARG]     put the pointer down on the button and keep it there", Hold},
         {"window-size", "window-size W H          resize the window to W x H points", WindowSize},
         {"await", "await taps N [S] | await focus-lost [S] | await focus-back [S]  stand still, drawing and taking\n"
                   "                         the window's events, until N pointer taps have ended or the focus has gone or\n"

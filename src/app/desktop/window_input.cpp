@@ -49,13 +49,8 @@ void WindowInput::FocusChanged(bool focused) {
     focused_ = focused;
     if (!focused) {
         ++focusLosses_;
-        // A level that runs on while nobody looks costs the player: pause it as its Pause button
-        // would. Only a running level shows that button; the pause panel waits for the player.
         if (const Scene* s = engine_.currentScene()) {
-            Button* pause = FindPressableButton(*s, op::kPauseGame, arg::kTrue);
-            if (pause != nullptr && !view::BehindOpenPanel(*s, *pause) && !ads_.screen().showing) {
-                pause->Press();
-            }
+            view::PauseWhileNobodyLooks(*s, ads_.screen().showing);
         }
         // The press in progress will not see its release.
         held_ = false;
@@ -121,14 +116,20 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
+            ads_.SetSeen(false);  // the video waits for someone to watch it
             FocusChanged(false);
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            FocusChanged(false);
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            ads_.SetSeen(true);
+            FocusChanged(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
             FocusChanged(true);
             break;
         case SDL_WINDOWEVENT_LEAVE:

@@ -5,7 +5,8 @@
 // events of the touch device (SDL makes them), so a touch and a click take one path.
 //
 // The window losing focus or being minimised or hidden pauses a running level (its Pause button's
-// binding, as a tap would; nothing resumes by itself) and silences the sound until it is back.
+// binding, as a tap would; nothing resumes by itself) and silences the sound until it is back;
+// minimised or hidden, it also holds the rewarded video, which nobody can watch then.
 //
 // Who calls it: the loop (desktop_game.cpp) hands it every SDL event between frames, feeds ImGui
 // from it once a frame (FeedImGui, after the backend's NewFrame), and tells it when a scene starts
@@ -49,6 +50,8 @@ public:
 
     // A new scene has started: the press in progress is void.
     void ForgetPress() { tracker_.SceneStarted(); }
+    // The button a press is held on (drawn pressed), or null.
+    [[nodiscard]] const Button* held() const { return tracker_.held(); }
 
     // Told when the focus goes and comes back (the sound stops and starts with it).
     std::function<void(bool focused)> onFocusChanged;

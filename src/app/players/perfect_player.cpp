@@ -29,8 +29,8 @@ void PerfectPlayer::Step() {
         for (const RoomObjectName& object : kRoomObjects) {
             responses_.push_back(&buttons_.Bound(object.response));
         }
-        // Should the level end all the same, a new one starts (the scene names it both ways).
-        restarts_ = {&buttons_.Bound(op::kRestartLevel), &buttons_.Bound(op::kRestartLevelLower)};
+        // Should the level end all the same, a new one starts.
+        restarts_ = {&buttons_.Bound(op::kRestartLevel)};
     }
     if (scene->name() == kMenuScene) {
         // Play is pressable under the first run's rules; closing them only when it is not

@@ -82,8 +82,8 @@ void DrawnRewardedVideo::Forget(const Ad* ad) {
 void DrawnRewardedVideo::Poll(float realDeltaSeconds) {
     queue_.Poll(realDeltaSeconds);
 
-    if (showing_ != nullptr && playing_ && !rewarded_) {
-        elapsed_ += realDeltaSeconds;
+    if (showing_ != nullptr && playing_ && !rewarded_ && seen_) {
+        elapsed_ += std::clamp(realDeltaSeconds, 0.0f, kLongestSeenFrame);
         if (elapsed_ >= kVideoSeconds) {
             elapsed_ = kVideoSeconds;
             rewarded_ = true;

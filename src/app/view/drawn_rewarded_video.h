@@ -6,6 +6,9 @@
 //            network cannot be reached;
 //   Show:    opening at once; user earned reward when the video has run to its end; closed when
 //            the player presses the close button (PressClose()).
+// The video runs only while it can be seen: the host says when the window is minimised or the
+// tab hidden (SetSeen), and a frame that came long after the last (nothing was drawn meanwhile)
+// counts as no more than kLongestSeenFrame. A reward is for a video watched.
 // A script can make the next load or show fail and change the load delay, as on the headless
 // service. The events go through the engine's stand-in queue (engine/rewarded_video_stand_in.h),
 // the one the headless service uses: one event a frame, in order.
@@ -29,6 +32,7 @@ public:
     static constexpr float kVideoSeconds = 5.0f;
     static constexpr float kLoadSeconds = 0.5f;
     static constexpr const char* kNoNetworkMessage = "no network connection";
+    static constexpr float kLongestSeenFrame = 0.1f;
 
     explicit DrawnRewardedVideo(const INetworkReachability& network);
     ~DrawnRewardedVideo() override;
@@ -51,6 +55,11 @@ public:
     // The player's press on the close button. False (and nothing happens) unless it shows.
     bool PressClose();
 
+    // The host: whether the video can be seen now (false while the window is minimised or
+    // hidden, or the tab is). Unseen, the video stands still.
+    void SetSeen(bool seen) { seen_ = seen; }
+    [[nodiscard]] bool seen() const { return seen_; }
+
     // Scripting: what the next load / show does (later ones succeed again), and the load time.
     void SetNextLoad(bool ok, std::string message);
     void SetNextShow(bool ok, std::string message);
@@ -70,6 +79,7 @@ private:
     bool playing_ = false;
     float elapsed_ = 0.0f;
     bool rewarded_ = false;
+    bool seen_ = true;
 };
 
 }  // namespace qr::view

@@ -117,7 +117,7 @@ bool PressEscape(const Scene& scene) {
     if (PressReached(scene, op::kPauseGame, arg::kFalse) || PressReached(scene, op::kPauseGame, arg::kTrue)) {
         return true;
     }
-    // After the level: one step back is the tripled-coins panel closed, then the menu.
+    // The level's end: the thanks for watching first (it lies over the end panel), then the menu.
     if (PressReached(scene, op::kCloseYouEarnedX3, "") || PressReached(scene, op::kGoToMenu, "")) {
         return true;
     }
@@ -130,6 +130,19 @@ bool PressEscape(const Scene& scene) {
         }
     }
     return PressIfPressable(topmost);
+}
+
+bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing) {
+    Button* pause = FindPressableButton(scene, op::kPauseGame, arg::kTrue);
+    if (pause == nullptr || videoShowing || BehindOpenPanel(scene, *pause)) {
+        return false;
+    }
+    return pause->Press();
+}
+
+bool PressMainButton(const Scene& scene) {
+    return std::any_of(kMainButtons.begin(), kMainButtons.end(),
+                       [&](const MainButton& main) { return PressReached(scene, main.operation, main.argument); });
 }
 
 }  // namespace qr::view

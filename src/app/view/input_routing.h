@@ -1,5 +1,6 @@
 // Where the player's input goes: a tap reaches the topmost shown control under it, a number key
-// taps a room object, Escape pauses or resumes a level and closes the menu's open panel. Every
+// taps a room object, Escape pauses or resumes a level, leaves its end panel and closes the
+// menu's open panel, Enter and Space press the open panel's main button. Every
 // route ends in Button::Press(), the call a script's `press` makes, so the window and the
 // scripts cannot disagree about what a press does.
 //
@@ -22,10 +23,30 @@
 
 namespace qr::view {
 
-// The menu's close operations, which Escape tries (the topmost pressable one is pressed).
-inline constexpr std::array<const char*, 6> kMenuCloseOperations{
+// The menu's close operations, which Escape tries (the topmost pressable one is pressed): the
+// colour picker's Done lies on the shop, so it goes before the shop.
+inline constexpr std::array<const char*, 7> kMenuCloseOperations{
     op::kCloseShop, op::kCloseSettings, op::kExitRulesPan, op::kCloseInternetTab, op::kRateLater, op::kCancelReset,
+    op::kPaletteDone,
 };
+
+// The main button of each panel, which Enter and Space press: the one that goes on (the tripled
+// coins' thanks, Play again, Resume, OK, Got it, Close, Done), and Play on the menu with no panel
+// open. None of them spends, resets or leaves the game for the store.
+struct MainButton {
+    const char* operation;
+    const char* argument;
+};
+inline constexpr std::array<MainButton, 8> kMainButtons{{
+    {op::kCloseYouEarnedX3, ""},
+    {op::kRestartLevel, ""},
+    {op::kPauseGame, arg::kFalse},
+    {op::kCloseInternetTab, ""},
+    {op::kExitRulesPan, ""},
+    {op::kCloseSettings, ""},
+    {op::kPaletteDone, ""},
+    {op::kPlay, ""},
+}};
 
 // Whether a shown object at that point takes the tap, by its drawing: a round button by its
 // circle, everything else by its rectangle.
@@ -60,9 +81,19 @@ struct PointTarget {
 // decoy; neither behind an open panel (the pause panel). Returns whether a button was pressed.
 bool PressRoomObject(const Scene& scene, int index);
 
-// Escape (and the page's back): in a level resume if paused, else pause; on the end panel go to
-// the menu (closing the tripled-coins panel first); in the menu close the topmost open panel.
+// Escape (and the page's back): in a level resume if paused, else pause; on the level's end close
+// the tripled coins' thanks, else go to the menu; in the menu close the topmost open panel.
 // Returns whether a button was pressed.
 bool PressEscape(const Scene& scene);
+
+// Nobody looks any more (the window lost its focus, the tab was hidden): a level that runs on
+// would cost the player, so it pauses as its Pause button would. Only a running level has that
+// button pressable, and it counts only when no open panel lies over it and no video covers the
+// game; a paused level, the menu and the end panel stay as they are. Whether it paused.
+bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing);
+
+// Enter or Space: the main button (kMainButtons) that a tap could reach now, that is, the one of
+// the topmost open panel. Returns whether a button was pressed.
+bool PressMainButton(const Scene& scene);
 
 }  // namespace qr::view

@@ -88,7 +88,6 @@ void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double g
 
 void RoomRenderer::DrawPrepared() {
     Frame& f = frame_;
-    counts_ = DrawCounts{};
     drawnPicture_.swap(f.picture);
     drawnOnce_ = true;
     const PixelRect vp = f.viewport;
@@ -157,13 +156,11 @@ void RoomRenderer::DrawPrepared() {
 
     const auto drawLive = [&] {
         DrawItems(*program, f.moving);
-        counts_.live += static_cast<int>(f.moving.size());
         if (!f.seeThrough.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             DrawItems(*program, f.seeThrough);
-            counts_.live += static_cast<int>(f.seeThrough.size());
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -179,7 +176,6 @@ void RoomRenderer::DrawPrepared() {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             cache_.key = f.key;
             cache_.valid = true;
-            counts_.cached = static_cast<int>(f.still.size());
         }
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -188,7 +184,6 @@ void RoomRenderer::DrawPrepared() {
         DrawCache(f.liveRects);
         if (glGetError() == GL_NO_ERROR) {
             drawnFromCache = true;
-            counts_.reused = !changed;
             beginRoom();
             drawLive();
         } else {
@@ -201,7 +196,6 @@ void RoomRenderer::DrawPrepared() {
         clearBackground();
         beginRoom();
         DrawItems(*program, f.still);
-        counts_.live += static_cast<int>(f.still.size());
         drawLive();
     }
     glBindVertexArray(0);

@@ -65,14 +65,6 @@ public:
                  std::uint64_t sceneGeneration);
     void DrawPrepared();
 
-    // How many parts the last Draw() drew, from the cache and live (for tests and the benchmark).
-    struct DrawCounts {
-        int cached = 0;       // drawn into the cached picture (0 when it was reused)
-        int live = 0;         // drawn over it this frame
-        bool reused = false;  // the cached picture was copied without being redrawn
-    };
-    [[nodiscard]] const DrawCounts& lastCounts() const { return counts_; }
-
 private:
     struct Mesh {
         unsigned vao = 0;
@@ -176,7 +168,6 @@ private:
     Cache cache_;
     bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
     std::vector<float> lastKey_;  // the cached parts' content the frame before
-    DrawCounts counts_;
 };
 
 }  // namespace qr::view

@@ -180,6 +180,9 @@ TapOutcome TapTracker::Key(const TapContext& context, TapKey key, int digit) {
     if (key == TapKey::Escape) {
         return PressEscape(scene) ? TapOutcome{TapOutcome::Kind::Pressed, nullptr} : TapOutcome{};
     }
+    if (key == TapKey::Confirm) {
+        return PressMainButton(scene) ? TapOutcome{TapOutcome::Kind::Pressed, nullptr} : TapOutcome{};
+    }
     if (key != TapKey::Digit || digit < 1 || digit > static_cast<int>(kRoomObjects.size())) {
         return {};
     }

@@ -12,7 +12,8 @@
 //     tap there costs a heart;
 //   - a press where something scrolls (TapContext::scrollsAt) that moves further than
 //     kDragDistance becomes a drag: no tap, and every move after that scrolls by what it moved;
-//   - keys 1..9 tap the room objects, Escape pauses, resumes or closes the open menu panel
+//   - keys 1..9 tap the room objects, Escape pauses, resumes, leaves the end panel or closes the
+//     open menu panel, Enter and Space press the open panel's main button
 //     (input_routing.h).
 // Every press ends in Button::Press(), the call a script's `press` makes.
 //
@@ -75,8 +76,8 @@ struct TapOutcome {
     [[nodiscard]] std::string Describe() const;
 };
 
-// The keys the game answers to.
-enum class TapKey { Digit, Escape, Other };
+// The keys the game answers to. Confirm: Enter or Space.
+enum class TapKey { Digit, Escape, Confirm, Other };
 
 class TapTracker {
 public:
@@ -93,6 +94,10 @@ public:
     // The press in progress is void (another finger came down and is followed now); the last
     // tap still guards against a double tap.
     void CancelPress();
+
+    // The button a press is held on now, which a release there would tap; null while nothing is
+    // held, in a drag, or on the second half of a double tap. The renderer draws it pressed.
+    [[nodiscard]] const Button* held() const { return dragging_ || downDropped_ ? nullptr : downButton_; }
 
 private:
     TapOutcome Tapped(const TapContext& context, Button& button, Vec2 reference);

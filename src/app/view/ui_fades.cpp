@@ -6,11 +6,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
+#include "game/names.h"
 
 namespace qr::view {
 
@@ -20,6 +22,14 @@ namespace {
 // kSceneFadeSeconds.
 constexpr double kPanelFadeSeconds = 0.15;
 constexpr double kSceneFadeSeconds = 0.3;
+// A panel of panels::kSlowReveal waits this long once shown, then fades in over kRevealSeconds.
+constexpr double kRevealDelaySeconds = 0.45;
+constexpr double kRevealSeconds = 0.6;
+
+bool RevealsSlowly(const GameObject& object) {
+    return std::any_of(std::begin(panels::kSlowReveal), std::end(panels::kSlowReveal),
+                       [&](const char* name) { return object.name() == name; });
+}
 
 // A panel that shows and hides as a whole (a plain object with a background and content, not a
 // button): it fades rather than pops.
@@ -61,8 +71,13 @@ float UiRenderer::OpacityOf(const GameObject& object) const {
             }
             continue;
         }
-        const auto t = static_cast<float>((now_ - it->second.changedAt) / kPanelFadeSeconds);
-        opacity *= it->second.shown ? std::clamp(t, 0.0f, 1.0f) : std::clamp(1.0f - t, 0.0f, 1.0f);
+        const double since = now_ - it->second.changedAt;
+        const auto t = static_cast<float>(since / kPanelFadeSeconds);
+        if (it->second.shown && RevealsSlowly(*o)) {
+            opacity *= std::clamp(static_cast<float>((since - kRevealDelaySeconds) / kRevealSeconds), 0.0f, 1.0f);
+        } else {
+            opacity *= it->second.shown ? std::clamp(t, 0.0f, 1.0f) : std::clamp(1.0f - t, 0.0f, 1.0f);
+        }
         if (opacity <= 0.0f) {
             return 0.0f;
         }

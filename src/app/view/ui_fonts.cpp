@@ -1,13 +1,10 @@
-// The UiRenderer's fonts: DejaVu read from disk, rasterised into ImGui's atlas at the few sizes
-// the labels use, and the atlas uploaded as one byte a texel; FontFor picks a size for a label.
+// The UiRenderer's fonts: DejaVu read from disk and rasterised into ImGui's atlas at the few sizes
+// the labels use, for the pixels a point the host hands in; FontFor picks a size for a label. The
+// host uploads the atlas its own way (the window as one byte a texel, the page's draw-list
+// renderer as its WebGL2 allows).
 #include "app/view/ui_renderer.h"
 
 #include <imgui.h>
-#if !defined(__EMSCRIPTEN__)
-#include <imgui_impl_opengl3.h>
-#endif
-
-#include "app/view/gl_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +38,7 @@ std::vector<char> ReadFile(const char* path) {
 
 }  // namespace
 
-UiRenderer::~UiRenderer() {
-    if (fontTexture_ != 0) {
-        glDeleteTextures(1, &fontTexture_);
-    }
-}
+UiRenderer::~UiRenderer() = default;
 
 BakedFonts::~BakedFonts() {
     if (atlas != nullptr) {
@@ -114,14 +107,7 @@ BakedFonts BakeFonts(float pixelsPerPoint) {
     return baked;
 }
 
-void UiRenderer::StartBakingFonts(float pixelsPerPoint) {
-#if defined(__EMSCRIPTEN__)
-    constexpr auto policy = std::launch::deferred;  // no threads on the page: baked when taken
-#else
-    constexpr auto policy = std::launch::async;
-#endif
-    baking_ = std::async(policy, BakeFonts, pixelsPerPoint);
-}
+void UiRenderer::StartBakingFonts(float pixelsPerPoint) { baking_ = std::async(std::launch::async, BakeFonts, pixelsPerPoint); }
 
 bool UiRenderer::LoadFonts(float pixelsPerPoint) {
     BakedFonts baked;
@@ -138,57 +124,8 @@ bool UiRenderer::LoadFonts(float pixelsPerPoint) {
     io.Fonts = std::exchange(baked.atlas, nullptr);
     regular_ = std::move(baked.regular);
     bold_ = std::move(baked.bold);
-#if !defined(__EMSCRIPTEN__)
-    UploadAtlas();
-#endif
     return !regular_.empty();
 }
-
-#if !defined(__EMSCRIPTEN__)
-// The page's draw-list renderer uploads the atlas its own way (WebGL2 has no texture swizzle).
-void UiRenderer::UploadAtlas() {
-    ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas& atlas = *io.Fonts;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-
-    // One byte a texel; the sampler reads it as white with that coverage, which is what ImGui's
-    // shader multiplies the text colour by.
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGenTextures(1, &fontTexture_);
-    glBindTexture(GL_TEXTURE_2D, fontTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-
-    // ImGui's OpenGL backend makes its own RGBA copy of whatever atlas it finds when it sets up.
-    // Let it set up now on a one-texel stand-in, so the real atlas is never widened to four bytes
-    // a texel, then hand it the real one.
-    ImFontAtlas standIn;
-    standIn.TexWidth = 1;
-    standIn.TexHeight = 1;
-    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-    *standIn.TexPixelsRGBA32 = 0xFFFFFFFFu;
-    io.Fonts = &standIn;
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    io.Fonts = &atlas;
-    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
-
-    // The glyphs' metrics stay in the fonts; the pixels live on in the texture only.
-    atlas.ClearTexData();
-}
-#endif
 
 ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
     const std::vector<SizedFont>& fonts = bold && !bold_.empty() ? bold_ : regular_;

@@ -21,6 +21,7 @@ using namespace ui_paint;
 namespace {
 
 constexpr float kOpaqueAlpha = 0.02f;
+constexpr float kPressedShade = 0.78f;
 
 // A label's lines: its own line breaks, and words wrapped to `width` (when positive).
 std::vector<std::string> WrapLines(ImFont* font, float size, const std::string& text, float width) {
@@ -91,13 +92,14 @@ bool CoveredLater(const Scene& scene, std::size_t index) {
 
 // The countdown ring: a faint full track, and over it the part of the turn still left, from
 // twelve o'clock clockwise, so the drawn arc shortens as the time runs out.
-void DrawRing(ImDrawList* dl, const Box& b, const Image& image, Color colour, float scale) {
+void DrawRing(const Paint& paint, const Box& b, const Image& image, Color colour, float scale) {
+    ImDrawList* dl = paint.dl;
     const float width = std::max(1.0f, image.ringWidth * scale);
     const float radius = std::min(b.Width(), b.Height()) * 0.5f - width * 0.5f;
     if (radius <= 0.0f) {
         return;
     }
-    dl->AddCircle(b.Center(), radius, ToImU32(Color{1.0f, 1.0f, 1.0f, 0.28f}), 64, width);
+    dl->AddCircle(b.Center(), radius, paint.Of(Color{1.0f, 1.0f, 1.0f, 0.28f}), 64, width);
     const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (fill <= 0.0f) {
         return;
@@ -106,12 +108,12 @@ void DrawRing(ImDrawList* dl, const Box& b, const Image& image, Color colour, fl
     const float end = kStart + 2.0f * std::numbers::pi_v<float> * fill;
     const int segments = std::max(2, static_cast<int>(64.0f * fill));
     dl->PathArcTo(b.Center(), radius, kStart, end, segments);
-    dl->PathStroke(ToImU32(colour), ImDrawFlags_None, width);
+    dl->PathStroke(paint.Of(colour), ImDrawFlags_None, width);
 }
 
 }  // namespace
 
-void UiRenderer::DrawText(const GameObject& object, const ScreenLayout& layout, float dim) {
+void UiRenderer::DrawText(const GameObject& object, const ScreenLayout& layout, float dim, float opacity) {
     const Text* text = object.GetComponent<Text>();
     if (text == nullptr || !text->enabled || text->text.empty()) {
         return;
@@ -126,7 +128,7 @@ void UiRenderer::DrawText(const GameObject& object, const ScreenLayout& layout, 
     const float lineHeight = size * 1.15f;
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const float top = object.rect.size.y > 0.0f ? b.Center().y - blockHeight * 0.5f : b.min.y;
-    const ImU32 colour = ToImU32(Dimmed(text->color, dim));
+    const ImU32 colour = ToImU32(Dimmed(text->color, dim), opacity);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, lines[i].c_str()).x;
         float x = b.min.x;
@@ -140,9 +142,10 @@ void UiRenderer::DrawText(const GameObject& object, const ScreenLayout& layout, 
     }
 }
 
-void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live) {
+void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live, float opacity) {
     const GameObject& object = *scene.objects()[index];
-    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Paint paint{ImGui::GetWindowDrawList(), opacity};
+    ImDrawList* dl = paint.dl;
     const Box b = BoxOf(object.rect, layout);
     const bool hasArea = object.rect.size.x > 0.0f && object.rect.size.y > 0.0f;
     const float dim = DimOf(object);
@@ -151,48 +154,52 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
     const Image* image = object.GetComponent<Image>();
     if (hasArea) {
         if (button != nullptr && button->enabled) {
-            const Color fill = image != nullptr ? image->color : Color{0.85f, 0.85f, 0.88f, 1.0f};
+            Color fill = image != nullptr ? image->color : Color{0.85f, 0.85f, 0.88f, 1.0f};
+            if (button == pressed_) {
+                // Held down: darker, as a pressed key is, until the release.
+                fill = Color{fill.r * kPressedShade, fill.g * kPressedShade, fill.b * kPressedShade, fill.a};
+            }
             switch (button->style) {
             case ButtonStyle::Normal:
-                dl->AddRectFilled(b.min, b.max, ToImU32(Dimmed(fill, dim)), Rounding(b));
+                dl->AddRectFilled(b.min, b.max, paint.Of(Dimmed(fill, dim)), Rounding(b));
                 break;
             case ButtonStyle::Round:
-                dl->AddCircleFilled(b.Center(), std::min(b.Width(), b.Height()) * 0.5f, ToImU32(Dimmed(fill, dim)), 40);
+                dl->AddCircleFilled(b.Center(), std::min(b.Width(), b.Height()) * 0.5f, paint.Of(Dimmed(fill, dim)), 40);
                 break;
             case ButtonStyle::Invisible:
                 break;  // a tap area only
             }
             if (image != nullptr && !image->sprite.empty() && button->style != ButtonStyle::Invisible) {
-                DrawSprite(dl, image->sprite, b, Dimmed(Color{1.0f, 1.0f, 1.0f, 1.0f}, dim));
+                DrawSprite(paint, image->sprite, b, Dimmed(Color{1.0f, 1.0f, 1.0f, 1.0f}, dim));
             }
         } else if (image != nullptr && image->enabled) {
             const Color colour = Dimmed(image->color, dim);
             if (!image->sprite.empty()) {
-                DrawSprite(dl, image->sprite, b, colour);
+                DrawSprite(paint, image->sprite, b, colour);
             } else if (image->color.a > 0.0f) {
                 switch (image->shape) {
                 case ImageShape::Rect:
-                    dl->AddRectFilled(b.min, b.max, ToImU32(colour));
+                    dl->AddRectFilled(b.min, b.max, paint.Of(colour));
                     break;
                 case ImageShape::Rounded:
-                    dl->AddRectFilled(b.min, b.max, ToImU32(colour), Rounding(b));
+                    dl->AddRectFilled(b.min, b.max, paint.Of(colour), Rounding(b));
                     break;
                 case ImageShape::Circle:
-                    dl->AddCircleFilled(b.Center(), std::min(b.Width(), b.Height()) * 0.5f, ToImU32(colour), 40);
+                    dl->AddCircleFilled(b.Center(), std::min(b.Width(), b.Height()) * 0.5f, paint.Of(colour), 40);
                     break;
                 case ImageShape::Ring:
-                    DrawRing(dl, b, *image, colour, layout.scale);
+                    DrawRing(paint, b, *image, colour, layout.scale);
                     break;
                 }
             }
         }
     }
 
-    DrawText(object, layout, dim);
+    DrawText(object, layout, dim, opacity);
 
     if (Slider* slider = object.GetComponent<Slider>(); slider != nullptr && slider->enabled && hasArea && live) {
         const bool covered = CoveredLater(scene, index);
-        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, gOpacity);
+        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, opacity);
         ImGui::PushID(slider);
         ImGui::BeginDisabled(covered);
         ImFont* font = FontFor(16.0f, false);
@@ -223,7 +230,7 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
 
     if (ColorPicker* picker = object.GetComponent<ColorPicker>(); picker != nullptr && picker->enabled && hasArea && live) {
         const bool covered = CoveredLater(scene, index);
-        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, gOpacity);
+        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, opacity);
         ImGui::PushID(picker);
         ImGui::BeginDisabled(covered);
         // The wheel in the top square of the control; what lies below is the control's own (the
@@ -253,10 +260,10 @@ void UiRenderer::DrawObject(const Scene& scene, std::size_t index, const ScreenL
                              (button == nullptr && image != nullptr && image->shape == ImageShape::Rounded);
         const float rounding = rounded ? Rounding(b) : 0.0f;
         if (round) {
-            dl->AddCircle(b.Center(), std::min(b.Width(), b.Height()) * 0.5f + w * 0.5f, ToImU32(outline->effectColor), 40, w);
+            dl->AddCircle(b.Center(), std::min(b.Width(), b.Height()) * 0.5f + w * 0.5f, paint.Of(outline->effectColor), 40, w);
         } else {
             dl->AddRect(ImVec2(b.min.x - w * 0.5f, b.min.y - w * 0.5f), ImVec2(b.max.x + w * 0.5f, b.max.y + w * 0.5f),
-                        ToImU32(outline->effectColor), rounding, ImDrawFlags_None, w);
+                        paint.Of(outline->effectColor), rounding, ImDrawFlags_None, w);
         }
     }
 }

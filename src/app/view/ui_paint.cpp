@@ -6,8 +6,6 @@
 
 namespace qr::view::ui_paint {
 
-float gOpacity = 1.0f;
-
 Color Dimmed(Color c, float dim) {
     if (dim >= 1.0f) {
         return c;
@@ -17,9 +15,9 @@ Color Dimmed(Color c, float dim) {
     return Color{mix(c.r) * 0.85f, mix(c.g) * 0.85f, mix(c.b) * 0.85f, c.a * (0.4f + 0.6f * dim)};
 }
 
-ImU32 ToImU32(Color c) {
+ImU32 ToImU32(Color c, float opacity) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                                                 std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a * gOpacity, 0.0f, 1.0f)));
+                                                 std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a * opacity, 0.0f, 1.0f)));
 }
 
 Color Tint(Color base, Color tint) { return Color{base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a}; }
@@ -31,26 +29,28 @@ Box BoxOf(const Rect& r, const ScreenLayout& layout) {
 
 float Rounding(const Box& b) { return std::min(std::min(b.Width(), b.Height()) * 0.3f, 18.0f); }
 
-void DrawCoin(ImDrawList* dl, ImVec2 c, float r, Color tint) {
-    dl->AddCircleFilled(c, r, ToImU32(Tint(Color{0.78f, 0.55f, 0.08f, 1.0f}, tint)));
-    dl->AddCircleFilled(c, r * 0.84f, ToImU32(Tint(Color{0.98f, 0.78f, 0.2f, 1.0f}, tint)));
-    dl->AddCircle(c, r * 0.6f, ToImU32(Tint(Color{0.85f, 0.62f, 0.12f, 1.0f}, tint)), 0, std::max(1.0f, r * 0.1f));
-    dl->AddCircleFilled(ImVec2(c.x - r * 0.35f, c.y - r * 0.35f), r * 0.16f, ToImU32(Tint(Color{1.0f, 0.95f, 0.7f, 1.0f}, tint)));
+void DrawCoin(const Paint& paint, ImVec2 c, float r, Color tint) {
+    ImDrawList* dl = paint.dl;
+    dl->AddCircleFilled(c, r, paint.Of(Tint(Color{0.78f, 0.55f, 0.08f, 1.0f}, tint)));
+    dl->AddCircleFilled(c, r * 0.84f, paint.Of(Tint(Color{0.98f, 0.78f, 0.2f, 1.0f}, tint)));
+    dl->AddCircle(c, r * 0.6f, paint.Of(Tint(Color{0.85f, 0.62f, 0.12f, 1.0f}, tint)), 0, std::max(1.0f, r * 0.1f));
+    dl->AddCircleFilled(ImVec2(c.x - r * 0.35f, c.y - r * 0.35f), r * 0.16f, paint.Of(Tint(Color{1.0f, 0.95f, 0.7f, 1.0f}, tint)));
 }
 
-void DrawSprite(ImDrawList* dl, std::string_view sprite, const Box& b, Color tint) {
+void DrawSprite(const Paint& paint, std::string_view sprite, const Box& b, Color tint) {
+    ImDrawList* dl = paint.dl;
     const float size = std::min(b.Width(), b.Height());
     const ImVec2 c = b.Center();
     if (sprite == sprites::kCoin) {
-        DrawCoin(dl, c, size * 0.45f, tint);
+        DrawCoin(paint, c, size * 0.45f, tint);
     } else if (sprite == sprites::kTick) {
         const float s = size * 0.42f;
         const ImVec2 points[3] = {ImVec2(c.x - s, c.y), ImVec2(c.x - s * 0.3f, c.y + s * 0.65f), ImVec2(c.x + s, c.y - s * 0.7f)};
-        dl->AddPolyline(points, 3, ToImU32(Tint(Color{0.15f, 0.7f, 0.25f, 1.0f}, tint)), ImDrawFlags_None, std::max(2.0f, size * 0.16f));
+        dl->AddPolyline(points, 3, paint.Of(Tint(Color{0.15f, 0.7f, 0.25f, 1.0f}, tint)), ImDrawFlags_None, std::max(2.0f, size * 0.16f));
     } else if (sprite == sprites::kHeart) {
         // Two lobes and a point, in the image's own colour.
         const float r = size * 0.26f;
-        const ImU32 fill = ToImU32(tint);
+        const ImU32 fill = paint.Of(tint);
         const float top = c.y - size * 0.12f;
         dl->AddCircleFilled(ImVec2(c.x - r * 0.95f, top), r, fill, 24);
         dl->AddCircleFilled(ImVec2(c.x + r * 0.95f, top), r, fill, 24);
@@ -65,7 +65,7 @@ void DrawSprite(ImDrawList* dl, std::string_view sprite, const Box& b, Color tin
             const float y = b.max.y - r * (1.2f + 1.7f * static_cast<float>(row)) - (b.Height() - size) * 0.5f;
             for (int i = 0; i < count; ++i) {
                 const float x = c.x + (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * r * 2.0f;
-                DrawCoin(dl, ImVec2(x, y), r, tint);
+                DrawCoin(paint, ImVec2(x, y), r, tint);
             }
         }
     }

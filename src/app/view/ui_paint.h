@@ -1,5 +1,6 @@
-// The UI renderer's drawing basics, shared by its parts: the colour a control is drawn in (dimmed
-// when it cannot be used, faded with the panel it is on), a reference-screen rectangle in window
+// The UI renderer's drawing basics, shared by its parts: what is drawn into and how opaque (a
+// Paint), the colour a control is drawn in (dimmed when it cannot be used, faded with the panel it
+// is on), a reference-screen rectangle in window
 // pixels, the corner rounding, and the game's pictures (the coin piles, the tick, the heart, one
 // coin) drawn as shapes.
 //
@@ -15,14 +16,19 @@
 
 namespace qr::view::ui_paint {
 
-// How opaque what is being drawn now is (a fading panel and everything on it); every colour goes
-// through ToImU32, which applies it.
-extern float gOpacity;
-
 // How a control that cannot be used looks: greyer and fainter.
 Color Dimmed(Color c, float dim);
 
-ImU32 ToImU32(Color c);
+// `c` as ImGui's colour, its alpha times `opacity`.
+ImU32 ToImU32(Color c, float opacity);
+
+// Where an object is drawn and how opaque it is (a fading panel and everything on it): every
+// colour of it goes through Of(), which applies the opacity.
+struct Paint {
+    ImDrawList* dl = nullptr;
+    float opacity = 1.0f;
+    [[nodiscard]] ImU32 Of(Color c) const { return ToImU32(c, opacity); }
+};
 
 Color Tint(Color base, Color tint);
 
@@ -41,9 +47,9 @@ Box BoxOf(const Rect& r, const ScreenLayout& layout);
 float Rounding(const Box& b);
 
 // One coin: a gold disc with a rim and a shine.
-void DrawCoin(ImDrawList* dl, ImVec2 c, float r, Color tint);
+void DrawCoin(const Paint& paint, ImVec2 c, float r, Color tint);
 
 // The game's pictures, drawn into `b`: the three coin piles, a tick and one coin.
-void DrawSprite(ImDrawList* dl, std::string_view sprite, const Box& b, Color tint);
+void DrawSprite(const Paint& paint, std::string_view sprite, const Box& b, Color tint);
 
 }  // namespace qr::view::ui_paint

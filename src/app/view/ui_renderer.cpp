@@ -20,6 +20,16 @@ constexpr Color kSceneFadeColor{0.04f, 0.04f, 0.06f, 1.0f};
 
 }  // namespace
 
+void UiRenderer::BuildFrame(const Scene* scene, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realTime) {
+    ImGui::NewFrame();
+    const DrawnRewardedVideo::Screen video = ads.screen();
+    if (scene != nullptr) {
+        Draw(*scene, layout, video.showing);
+    }
+    DrawVideo(video, layout, realTime);
+    ImGui::Render();
+}
+
 void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool blocked) {
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(layout.windowWidth, layout.windowHeight));
@@ -43,8 +53,8 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     const auto& objects = scene.objects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const GameObject& object = *objects[i];
-        gOpacity = OpacityOf(object) * (1.0f - outgoing);
-        if (gOpacity <= 0.0f) {
+        const float opacity = OpacityOf(object) * (1.0f - outgoing);
+        if (opacity <= 0.0f) {
             continue;
         }
         // A scrolled part shows only inside its view.
@@ -53,12 +63,11 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
             const Box clip = BoxOf(view->viewport, layout);
             ImGui::PushClipRect(clip.min, clip.max, true);
         }
-        DrawObject(scene, i, layout, object.activeInHierarchy());
+        DrawObject(scene, i, layout, object.activeInHierarchy(), opacity);
         if (view != nullptr) {
             ImGui::PopClipRect();
         }
     }
-    gOpacity = 1.0f;
     // This frame's drawing is what a scene change would fade out; the old scene's goes on top.
     lastFrame_.reset(ImGui::GetWindowDrawList()->CloneOutput());
     if (outgoing > 0.0f) {
@@ -66,7 +75,7 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     } else if (const float veil = SceneFade(); veil > 0.0f && generation_ <= 1) {
         // The first scene has nothing before it to cross-fade from: it comes up out of the dark.
         ImGui::GetWindowDrawList()->AddRectFilled(ToIm(topLeft), ToIm(bottomRight),
-                                                  ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}));
+                                                  ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}, 1.0f));
     }
     ImGui::PopClipRect();
     ImGui::EndDisabled();

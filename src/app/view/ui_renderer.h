@@ -6,7 +6,9 @@
 // colour picker (a change calls ColorPicker::Pick), the countdown rings (ImageShape::Ring, an arc
 // from twelve o'clock clockwise whose length is the image's fillAmount) and the contents of scroll
 // views, clipped to their viewports. A panel (an object with a background and content, not a
-// button) fades in and out over 0.15 s of real time when it is shown or hidden. A scene change
+// button) fades in and out over 0.15 s of real time when it is shown or hidden (the end panel
+// comes up slower, so the boss is seen getting up first); the button held down is drawn darker
+// (SetPressed). A scene change
 // cross-fades over 0.3 s: the last frame's UI of the old scene (kept as ImGui drawing data) fades
 // out over the new scene's, which fades in; both scenes show the same room beneath, so the room
 // itself stays. The very first scene comes up out of the dark. It also draws the rewarded video
@@ -15,7 +17,7 @@
 // Taps on buttons are not handled here: the hosts route them (tap_tracker.h), which leaves a
 // press on a slider or the colour picker to ImGui.
 //
-// Who calls it: the window's and the page's loops, between ImGui::NewFrame() and ImGui::Render(), after the room.
+// Who calls it: the window's and the page's loops, once a frame after the room (BuildFrame).
 //
 // Its parts: the frame (ui_renderer.cpp), the fonts and their atlas (ui_fonts.cpp), the fades
 // and the cross-fade (ui_fades.cpp), one object's drawing (ui_objects.cpp), the rewarded-video
@@ -31,6 +33,7 @@
 #include "app/view/drawn_rewarded_video.h"
 #include "app/view/screen_layout.h"
 #include "engine/scene.h"
+#include "engine/ui.h"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -74,22 +77,31 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Builds ImGui's font atlas with the game's fonts and uploads it; call with the window's GL
-    // context current, after ImGui_ImplOpenGL3_Init and before the first frame. The atlas holds
-    // only the characters the game writes, at the sizes it writes them times the screen's pixels a
-    // point; it goes to the GPU as one byte a texel, and neither its pixels nor the font files
-    // stay in memory after that. Returns false when DejaVu is not installed (ImGui's built-in
-    // font is used then). `pixelsPerPoint` is the host's (2 on a high-DPI screen), so the fonts
-    // are rasterised for the pixels they land on; fonts baked for another ratio are baked again.
+    // Gives ImGui's context its font atlas with the game's fonts, before the first frame; the
+    // host then uploads the atlas to its GPU. The atlas holds only the characters the game
+    // writes, at the sizes it writes them times the host's pixels a point (2 on a high-DPI
+    // screen), so the fonts are rasterised for the pixels they land on; fonts baked for another
+    // ratio are baked again. The font files do not stay in memory. Returns false when DejaVu is
+    // not installed (ImGui's built-in font is used then).
     bool LoadFonts(float pixelsPerPoint);
     // Starts baking the fonts on a worker thread, for the host's pixels a point, so the work
-    // before the first frame can go on; LoadFonts() then takes them over (waiting if need be).
+    // before the first frame can go on; LoadFonts() then takes them over (waiting if need be). A
+    // host without threads (the page) leaves it out and LoadFonts() bakes them.
     void StartBakingFonts(float pixelsPerPoint);
     [[nodiscard]] bool fontsLoaded() const { return fontsLoaded_; }
+
+    // The UI's frame in ImGui (no GL): ImGui::NewFrame(), the controls of `scene` (none before
+    // the first), the rewarded video over them, ImGui::Render(). The host has started its
+    // backends' frame and set ImGui's display before, and draws ImGui's draw data after.
+    // `realTime`: the engine's real time since start-up, which the video's picture moves with.
+    void BuildFrame(const Scene* scene, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realTime);
 
     // Draws every shown control of `scene`. With `blocked` (the video covers the game) the
     // controls are drawn but do not react.
     void Draw(const Scene& scene, const ScreenLayout& layout, bool blocked);
+    // The button the player holds a press on (TapTracker::held()), drawn pressed; null for none.
+    // The host sets it before each Draw.
+    void SetPressed(const Button* button) { pressed_ = button; }
 
     // The rewarded video, over everything (the whole window, bars included).
     void DrawVideo(const DrawnRewardedVideo::Screen& video, const ScreenLayout& layout, double realTime);
@@ -100,7 +112,8 @@ private:
     using SizedFont = BakedFonts::Sized;
     [[nodiscard]] ImFont* FontFor(float pixels, bool bold) const;
     // `live`: shown in the scene (not a hidden panel fading out), so its controls may react.
-    void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live);
+    // `opacity`: how much of it shows (OpacityOf, and the outgoing scene's fade).
+    void DrawObject(const Scene& scene, std::size_t index, const ScreenLayout& layout, bool live, float opacity);
     // Notes which panels were shown or hidden since the last frame drawn.
     void TrackFades(const Scene& scene);
     // 0..1: how much of `object` shows, its panels' fades included; 0 for what is hidden.
@@ -126,14 +139,13 @@ private:
     bool tracking_ = false;
     double now_ = 0.0;
     double sceneStart_ = 0.0;
-    void DrawText(const GameObject& object, const ScreenLayout& layout, float dim);
-    void UploadAtlas();
+    void DrawText(const GameObject& object, const ScreenLayout& layout, float dim, float opacity);
 
     std::vector<SizedFont> regular_;
     std::vector<SizedFont> bold_;
     std::future<BakedFonts> baking_;  // StartBakingFonts' work, until LoadFonts takes it
     bool fontsLoaded_ = false;
-    unsigned fontTexture_ = 0;
+    const Button* pressed_ = nullptr;
 };
 
 }  // namespace qr::view

@@ -43,11 +43,11 @@ void UiRenderer::DrawVideo(const DrawnRewardedVideo::Screen& video, const Screen
     float r1 = 0.0f, g1 = 0.0f, b1 = 0.0f, r2 = 0.0f, g2 = 0.0f, b2 = 0.0f;
     ImGui::ColorConvertHSVtoRGB(hue, 0.55f, 0.55f, r1, g1, b1);
     ImGui::ColorConvertHSVtoRGB(std::fmod(hue + 0.35f, 1.0f), 0.6f, 0.35f, r2, g2, b2);
-    const ImU32 top = ToImU32(Color{r1, g1, b1, 1.0f});
-    const ImU32 bottom = ToImU32(Color{r2, g2, b2, 1.0f});
+    const ImU32 top = ToImU32(Color{r1, g1, b1, 1.0f}, 1.0f);
+    const ImU32 bottom = ToImU32(Color{r2, g2, b2, 1.0f}, 1.0f);
     dl->AddRectFilledMultiColor(at(0.0f, -layout.extent), at(kScreenWidth, kScreenHeight + layout.extent), top, top, bottom, bottom);
     const float bounce = std::fabs(std::sin(t * 2.6f));
-    DrawCoin(dl, at(270.0f, 470.0f - 140.0f * bounce), 70.0f * layout.scale, Color{1.0f, 1.0f, 1.0f, 1.0f});
+    DrawCoin(Paint{dl, 1.0f}, at(270.0f, 470.0f - 140.0f * bounce), 70.0f * layout.scale, Color{1.0f, 1.0f, 1.0f, 1.0f});
 
     ImFont* big = FontFor(40.0f * layout.scale * layout.pixelsPerPointY, true);
     ImFont* small = FontFor(26.0f * layout.scale * layout.pixelsPerPointY, false);

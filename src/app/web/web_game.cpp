@@ -3,18 +3,19 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <imgui.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/view/frame_stats.h"
 #include "app/view/gl_api.h"
+#include "app/view/input_routing.h"
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
 #include <backends/imgui_impl_opengl3.h>
 #endif
@@ -23,7 +24,6 @@
 #include "engine/scene_query.h"
 #include "engine/ui.h"
 #include "game/names.h"
-#include "state/save_path.h"
 
 namespace qr::web {
 
@@ -31,9 +31,6 @@ namespace {
 
 using page::kCanvas;
 
-// A real frame longer than this (the tab was in the background, a stall) counts as this much
-// game time, so the level does not jump ahead while nobody could see it.
-constexpr float kLongestFrame = 0.1f;
 // Frame-work times kept for qr_web_frame_stats(): the last minute or so at 60 Hz.
 constexpr std::size_t kFrameTimesKept = 4096;
 // How long the phone buzzes for a heart lost and at the level end.
@@ -45,32 +42,19 @@ constexpr int kLevelEndBuzzMs = 200;
 WebGame::WebGame()
     : urls_(log_),
       ads_(network_),
-      context_{record_, GameSettings{}},
-      engine_(MakePlatform()) {
-    if (const double seed = page::SeedFromAddress(); seed >= 0.0) {
-        engine_.random().Seed(static_cast<std::uint32_t>(seed));
+      engine_(MakePlatform(kDataDirectory, log_, network_, urls_, ads_)) {
+    std::optional<std::uint64_t> seed;
+    if (const double fromAddress = page::SeedFromAddress(); fromAddress >= 0.0) {
+        seed = static_cast<std::uint32_t>(fromAddress);
     }
-    RegisterGameScenes(engine_, context_);
-    auto chained = engine_.onSceneStarted;
-    engine_.onSceneStarted = [this, chained](Scene& scene) {
+    session_.Attach(engine_, seed);
+    session_.OnSceneStarted([this](Scene& scene) {
         input_.SceneStarted();
         std::printf("web: scene %s\n", scene.name().c_str());
         std::fflush(stdout);
-        if (chained) {
-            chained(scene);
-        }
-    };
-    savePath_ = SavePath(engine_.platform(), context_.settings.folder);
-}
-
-Platform WebGame::MakePlatform() {
-    Platform p;
-    p.persistentDataPath = kDataDirectory;
-    p.log = &log_;
-    p.network = &network_;
-    p.urlOpener = &urls_;
-    p.ads = &ads_;
-    return p;
+    });
+    // Saves come from the game's frame; the folder goes to the browser's storage after it.
+    session_.OnSaved([this] { saveChanged_ = true; });
 }
 
 bool WebGame::Start(std::string& error) {
@@ -161,6 +145,9 @@ void WebGame::ContextRestored() {
     contextLost_ = false;
     resized_ = true;
     redraw_ = true;
+    if (!hidden_) {
+        Shown();  // the video goes on once the page can draw it again
+    }
     log_.Write("web: the drawing context is back");
 }
 
@@ -195,6 +182,7 @@ void WebGame::Shown() {
     hidden_ = false;
     redraw_ = true;
     lastFrameMs_ = -1.0;  // the time away is no frame's
+    ads_.SetSeen(true);
 }
 
 void WebGame::Hidden() {
@@ -206,35 +194,22 @@ void WebGame::Hidden() {
 // progress is let go and a running level paused.
 void WebGame::Away() {
     input_.LetGo();
-    // Nobody sees the room any more: a running level waits on its pause panel. A paused one, the
-    // menu and the end panel stay as they are.
-    if (const Scene* s = scene()) {
-        if (Button* pause = FindButton(*s, op::kPauseGame, arg::kTrue); pause != nullptr && pause->IsPressable()) {
-            pause->Press();
-            log_.Write("web: the tab was hidden: level paused");
-        }
+    ads_.SetSeen(false);  // the video waits for someone to watch it
+    if (const Scene* s = scene(); s != nullptr && view::PauseWhileNobodyLooks(*s, ads_.screen().showing)) {
+        log_.Write("web: the tab was hidden: level paused");
     }
     FlushIfSaved();
     // The tab may be closing: whatever is in the folder goes to the browser's storage now.
     page::SyncSaves();
 }
 
-// Every save writes a temporary file and renames it over the save file (save_file.h); the new
-// file is a new inode. A changed stamp means a save happened this frame: the folder goes to
-// IndexedDB after it, so the browser's copy is always a whole save.
+// A save is whole on disk once the save code tells of it (save_listener.h): the folder goes to
+// IndexedDB after the frame it happened in, so the browser's copy is always a whole save.
 void WebGame::FlushIfSaved() {
-    FileStamp now;
-    struct stat st {};
-    if (::stat(savePath_.c_str(), &st) == 0) {
-        now.exists = true;
-        now.inode = st.st_ino;
-        now.size = st.st_size;
-        now.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    }
-    if (now == saved_) {
+    if (!saveChanged_) {
         return;
     }
-    saved_ = now;
+    saveChanged_ = false;
     page::SyncSaves();
 }
 
@@ -249,13 +224,8 @@ void WebGame::Draw(float gameDt) {
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
     ImGui_ImplOpenGL3_NewFrame();
 #endif
-    ImGui::NewFrame();
-    const view::DrawnRewardedVideo::Screen video = ads_.screen();
-    if (const Scene* s = scene()) {
-        ui_.Draw(*s, layout_, video.showing);
-    }
-    ui_.DrawVideo(video, layout_, engine_.time().realtimeSinceStartup);
-    ImGui::Render();
+    ui_.SetPressed(input_.held());
+    ui_.BuildFrame(scene(), layout_, ads_, engine_.time().realtimeSinceStartup);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
     if (!redraw_ && !roomChanged && !uiChanged) {
         ++resting_;  // the canvas already shows this frame: no GL, so the browser presents nothing
@@ -294,7 +264,7 @@ void WebGame::TellThePage() {
         awakeTold_ = running;
         page::KeepAwake(running);
     }
-    const bool buzz = record_.sound > 0.0f;
+    const bool buzz = session_.record().sound > 0.0f;
     // A tap on a decoy is a slip: a heart lost (the response button lies over a disturbed
     // object's decoy, so a decoy reached is never an answer).
     if (input_.TakeSlip() && level && buzz) {

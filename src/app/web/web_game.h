@@ -1,12 +1,13 @@
 // The game running in the page: owns the web platform services, the engine with the game's
 // scenes and the save system, the page's input (web_input.h), the sound, the WebGL2 context's
 // renderers (room, UI, draw lists) and the canvas's size, and runs one frame at a time: the
-// queued pointer events, one engine frame of the real time passed (at most 0.1 s), the sound
-// following the audio sources, a changed save file flushed to the browser's storage, the room
-// and the UI drawn -- and put on screen only when the picture changed (a frame that would look
-// the same touches no GL), nothing at all while the tab is hidden. It tells the page what a phone
-// does about the game: the sound silenced while the video shows, the screen kept awake while a
-// level runs, a buzz on a slip and at the level end. It also answers what the browser tests ask (where a button is drawn, an
+// queued pointer events, one engine frame of the real time passed (at most kLongestFrame), the
+// sound following the audio sources, the save folder flushed to the browser's storage when the
+// game changed its save file (the session tells), the room and the UI drawn -- and put on screen
+// only when the picture changed (a frame that would look the same touches no GL), nothing at all
+// while the tab is hidden. It tells the page what a phone does about the game: the sound silenced
+// while the video shows, the screen kept awake while a level runs, a buzz on a slip and at the
+// level end. It also answers what the browser tests ask (where a button is drawn, an
 // object's state, the frame-work figures).
 //
 // Who calls it: main() (web_host.cpp) makes the one WebGame and starts it; the browser's
@@ -14,13 +15,12 @@
 // tab being hidden, resizes, a lost or restored context, input and the tests' questions.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "app/view/drawn_rewarded_video.h"
 #include "app/view/room_renderer.h"
 #include "app/view/screen_layout.h"
@@ -32,8 +32,6 @@
 #include "app/web/web_input.h"
 #include "app/web/web_platform.h"
 #include "engine/engine.h"
-#include "scenes/game.h"
-#include "state/save_system.h"
 
 namespace qr::web {
 
@@ -45,7 +43,8 @@ public:
     void Frame();
 
     void Hidden();
-    // The tab shown again (after Hidden()): the next frame is drawn whatever it shows.
+    // The tab shows again (after Hidden()): the rewarded video goes on from where it stood and
+    // the next frame is drawn whatever it shows.
     void Shown();
     void Resized() { resized_ = true; }
     void ContextLost();
@@ -68,7 +67,6 @@ public:
     WebInput& input() { return input_; }
 
 private:
-    Platform MakePlatform();
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
     bool MakeRenderers(std::string& error);
     void UpdateCanvasSize();
@@ -84,8 +82,7 @@ private:
     view::DrawnRewardedVideo ads_;
     WebAudio audio_;
     view::SoundTracker sound_;
-    SaveSystem record_;
-    GameContext context_;
+    GameSession session_;
     Engine engine_;
 
     view::UiRenderer ui_;
@@ -105,15 +102,8 @@ private:
 
     WebInput input_{engine_, ads_, layout_};
 
-    std::string savePath_;
-    struct FileStamp {
-        bool exists = false;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long mtimeNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp saved_;
+    // The game changed its save file since the folder last went to the browser's storage.
+    bool saveChanged_ = false;
 
     view::UiPicture uiPicture_;
     bool redraw_ = true;  // the next frame goes on screen whatever it shows

@@ -204,8 +204,9 @@ Module.onRuntimeInitialized = function () {
     }
   });
   // Hidden (another app, the tab switcher, the screen off) or closing: the level waits on its
-  // pause panel, the sound stops and the save goes to storage now, while the page may still run.
-  // Shown again: the sound goes on (unless the video shows) and the next frame is drawn.
+  // pause panel, the rewarded video stands still, the sound stops and the save goes to storage now,
+  // while the page may still run. Shown again: the video goes on, the sound too (unless the video
+  // shows) and the next frame is drawn.
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') {
       Module._qr_web_hidden();

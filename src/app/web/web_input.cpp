@@ -108,6 +108,8 @@ void WebInput::KeyDown(const std::string& k) {
         Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Digit, k[0] - '0'));
     } else if (k == "Escape") {
         Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Escape));
+    } else if (k == "Enter" || k == " ") {
+        Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Confirm));
     }
 }
 

@@ -1,8 +1,8 @@
 // The page's pointer and keys, on the window's rules. Mouse and touch events queue up as the
 // browser sends them (CSS pixels from the canvas's top left); each frame hands the queue to Dear
 // ImGui and to the window's tap tracker (double taps, panels, the video, the bars) up to and
-// including one press or release, so Dear ImGui sees every touch go down and up. Digits and
-// Escape are the window's keys.
+// including one press or release, so Dear ImGui sees every touch go down and up. Digits, Escape,
+// Enter and Space are the window's keys.
 //
 // Fingers, by their touch identifiers: the finger that came down last is the one followed. A
 // finger resting on the glass (holding the phone, on a bar) blocks no other: when another comes
@@ -59,6 +59,8 @@ public:
 
     // A press held across a scene change belongs to the old scene's button.
     void SceneStarted() { tracker_.SceneStarted(); }
+    // The button a press is held on (drawn pressed), or null.
+    [[nodiscard]] const Button* held() const { return tracker_.held(); }
     // A finger on the glass when the tab went away will not be seen lifting.
     void LetGo() {
         tracker_.SceneStarted();

@@ -24,7 +24,6 @@ public:
 
     [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
     void Clear() { lines_.clear(); }
-    void SetOutput(std::ostream* out) { out_ = out; }
     // Keep at most this many lines in memory (0: keep all); long runs set a bound.
     void SetKeepLimit(std::size_t limit) { keepLimit_ = limit; }
 

@@ -5,18 +5,8 @@
 namespace qr {
 
 HeadlessHost::HeadlessHost(std::string dataDir, std::ostream* logOut)
-    : dataDir_(std::move(dataDir)), log_(logOut), engine_(MakePlatform()) {
+    : dataDir_(std::move(dataDir)), log_(logOut), engine_(MakePlatform(dataDir_, log_, network_, urls_, ads_)) {
     log_.SetKeepLimit(kLogKeepLimit);
-}
-
-Platform HeadlessHost::MakePlatform() {
-    Platform platform;
-    platform.persistentDataPath = dataDir_;
-    platform.log = &log_;
-    platform.network = &network_;
-    platform.urlOpener = &urls_;
-    platform.ads = &ads_;
-    return platform;
 }
 
 void HeadlessHost::Frame() { engine_.Frame(kFrameSeconds); }

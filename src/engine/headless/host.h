@@ -54,8 +54,6 @@ public:
     [[nodiscard]] int RunScript(ScriptRunner& runner);
 
 private:
-    [[nodiscard]] Platform MakePlatform();
-
     std::string dataDir_;
     HeadlessLog log_;
     HeadlessNetwork network_;

@@ -161,7 +161,7 @@ BoundLine ParseScroll(const ScriptLine& line) {
         ScrollView* view = nullptr;
         if (scene != nullptr) {
             for (ScrollView* candidate : scene->FindComponents<ScrollView>()) {
-                if (candidate->enabled && candidate->gameObject().activeInHierarchy()) {
+                if (candidate->enabled && !candidate->holdsStill && candidate->gameObject().activeInHierarchy()) {
                     view = candidate;
                 }
             }

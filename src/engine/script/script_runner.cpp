@@ -1,7 +1,6 @@
 #include "engine/script/script_runner.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -112,16 +111,13 @@ void ScriptRunner::Reset() {
 }
 
 bool ScriptRunner::LoadFile(const std::string& path) {
-    if (path == "-") {
-        return Load(std::cin);
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Reset();
-        Refuse("cannot read " + path);
+    Reset();
+    std::string text;
+    if (const std::string error = script::ReadScriptFile(path, text); !error.empty()) {
+        Refuse(error);
         return false;
     }
-    return Load(in);
+    return Check(text);
 }
 
 bool ScriptRunner::Load(std::istream& in) {

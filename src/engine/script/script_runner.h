@@ -49,7 +49,8 @@ public:
     void AddCommand(const std::string& name, std::string usage, ScriptCommand handler);
 
     // Reads the whole script and checks every line. On an error reports it and returns false
-    // (the runner is then Failed). `-` as a path reads standard input.
+    // (the runner is then Failed). `-` as a path reads standard input; a FIFO that nobody writes
+    // to is refused after script::kFifoWriterWaitSeconds (script_source.h).
     bool Load(std::istream& in);
     bool LoadText(std::string_view text);
     bool LoadFile(const std::string& path);

@@ -10,11 +10,14 @@
 //   screenshot: FILE
 // and checks, as the command line asks:
 //   --shows FILE KIND        the screenshot shows KIND (menu, shop, settings, level, end-panel,
-//                            video, tripled): colours of that screen sampled where they are drawn;
-//                            every screenshot must have one
+//                            video, tripled, paused, rules, shop-held, hearts, new-best,
+//                            offline-note, thanks-covers-end): colours of that screen sampled where they are
+//                            drawn; every screenshot must have one
+//   --not-shows FILE KIND    ... and does not show KIND (yet)
 //   --ring FILE BINDING R G B  the shown round button BINDING (probed before FILE) is R G B on its
 //                            outer ring, between its inner disc and its edge
-//   --walls FILE R G B       the walls' colour covers a good part of the picture
+//   --walls FILE R G B       the walls' colour covers a good part of the picture (10 %: twice
+//                            what the same colour covers before it is bought)
 //   --not-walls FILE R G B   ... and not before it was bought
 //   --ring-falls FILE1 FILE2 BINDING  the countdown ring round BINDING is drawn shorter in FILE2
 //   --slider-above NAME V    every probe-slider of NAME reads above V
@@ -156,10 +159,12 @@ struct Sample {
 };
 
 // What each kind of screen must show, in the game's own colours: a few places on it; most must
-// match (a label or a fading edge may lie over one).
+// match (a label or a fading edge may lie over one). A strict look holds every place to a narrow
+// tolerance: what it checks is that nothing beneath reads through.
 struct ScreenLook {
     const char* kind;
     std::vector<Sample> samples;
+    bool strict = false;
 };
 
 const std::vector<ScreenLook>& Looks() {
@@ -167,7 +172,23 @@ const std::vector<ScreenLook>& Looks() {
     const Rgb play = FromUnit(0.28, 0.66, 0.40);
     const Rgb button = FromUnit(0.33, 0.55, 0.78);
     const Rgb gold = FromUnit(0.90, 0.66, 0.12);
+    const Rgb heldButton = FromUnit(0.33 * 0.78, 0.55 * 0.78, 0.78 * 0.78);
+    const Rgb newBest = FromUnit(0.28, 0.66, 0.40);
+    const Rgb offlineNote = FromUnit(0.82, 0.30, 0.27);
     static const std::vector<ScreenLook> looks = {
+        // The rules over the Play button: its green must not show through the panel.
+        {"rules", {{140, 760, panel}, {400, 760, panel}, {160, 790, panel}, {380, 790, panel}}, true},
+        // The Shop button held down, drawn darker than its own blue.
+        {"shop-held", {{160, 860, heldButton, 1}, {380, 900, heldButton, 1}, {160, 900, heldButton, 1}, {380, 860, heldButton, 1}}, true},
+        // The level's three hearts in the top bar, nothing over them.
+        {"hearts", {{34, 50, FromUnit(0.9, 0.2, 0.25), -1}, {74, 50, FromUnit(0.9, 0.2, 0.25), -1}, {114, 50, FromUnit(0.9, 0.2, 0.25), -1}}},
+        // The end panel's mark beside the best score.
+        {"new-best", {{400, 404, newBest}, {490, 404, newBest}, {445, 387, newBest}}},
+        // The offline line under the share, its ends clear of its text.
+        {"offline-note", {{56, 522, offlineNote}, {484, 522, offlineNote}, {270, 509, offlineNote}}},
+        // The thanks for watching covers the end card whole: where the end card's buttons and best
+        // score lie, only the thanks' own panel shows.
+        {"thanks-covers-end", {{120, 690, panel}, {430, 690, panel}, {80, 404, panel}}, true},
         {"menu", {{140, 760, play, 1}, {400, 760, play, 1}, {160, 790, play, 1}}},
         {"shop", {{4, 600, panel, 1}, {536, 700, panel, 1}, {4, 940, panel, 1}}},
         {"settings", {{45, 180, panel}, {495, 780, panel}, {45, 640, panel}}},
@@ -180,7 +201,8 @@ const std::vector<ScreenLook>& Looks() {
     return looks;
 }
 
-void CheckShows(const std::string& file, const Picture& p, const std::string& kind) {
+// `shown` false: the screenshot must not show KIND (not enough of its places match).
+void CheckShows(const std::string& file, const Picture& p, const std::string& kind, bool shown = true) {
     const auto& looks = Looks();
     const auto it = std::find_if(looks.begin(), looks.end(), [&](const ScreenLook& l) { return kind == l.kind; });
     if (it == looks.end()) {
@@ -197,14 +219,17 @@ void CheckShows(const std::string& file, const Picture& p, const std::string& ki
             continue;
         }
         const Rgb c = p.At(x, y);
-        if (Near(c, sample.colour, 18)) {
+        if (Near(c, sample.colour, it->strict ? 3 : 18)) {
             ++matching;
         }
         seen += " " + std::to_string(x) + "," + std::to_string(y) + "=" + ToString(c) + "(want " + ToString(sample.colour) + ")";
     }
-    const int needed = static_cast<int>(it->samples.size()) - 1;
-    if (matching < std::max(needed, 1)) {
+    const int needed = static_cast<int>(it->samples.size()) - (it->strict ? 0 : 1);
+    const bool shows = matching >= std::max(needed, 1);
+    if (shown && !shows) {
         Fail(file + " does not show the " + kind + ":" + seen);
+    } else if (!shown && shows) {
+        Fail(file + " shows the " + kind + " already:" + seen);
     }
     if (kind == "video" && l.offsetX + l.offsetY - l.extent * l.scale >= 4.0) {
         // The video covers the bars too.
@@ -313,7 +338,8 @@ bool ParseButton(const std::string& line, ButtonProbe& out) {
 
 
 struct Options {
-    std::map<std::string, std::vector<std::string>> shows;  // file -> kinds
+    std::map<std::string, std::vector<std::string>> shows;     // file -> kinds
+    std::map<std::string, std::vector<std::string>> notShows;  // file -> kinds it must not show yet
     struct Ring {
         std::string file;
         std::string binding;
@@ -346,6 +372,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         const int left = argc - i - 1;
         if (a == "--shows" && left >= 2) {
             o.shows[argv[i + 1]].emplace_back(argv[i + 2]);
+            i += 3;
+        } else if (a == "--not-shows" && left >= 2) {
+            o.notShows[argv[i + 1]].emplace_back(argv[i + 2]);
             i += 3;
         } else if (a == "--ring" && left >= 5) {
             Options::Ring r{argv[i + 1], argv[i + 2], {}};
@@ -436,7 +465,7 @@ bool RecordCoins(const std::string& line, long long& coins) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: app_window_check SESSION_OUTPUT [--shows FILE KIND | --ring FILE BINDING R G B | --walls FILE R G B | "
+        std::cerr << "usage: app_window_check SESSION_OUTPUT [--shows FILE KIND | --not-shows FILE KIND | --ring FILE BINDING R G B | --walls FILE R G B | "
                      "--not-walls FILE R G B | --ring-falls FILE1 FILE2 BINDING | --labels-follow-coins | --expect LINE | --same-as DIR]...\n";
         return 2;
     }
@@ -549,6 +578,11 @@ int main(int argc, char** argv) {
                     CheckShows(file, picture, kind);
                 }
             }
+            if (const auto notShows = options.notShows.find(file); notShows != options.notShows.end()) {
+                for (const std::string& kind : notShows->second) {
+                    CheckShows(file, picture, kind, false);
+                }
+            }
             for (const Options::Ring& ring : options.rings) {
                 if (ring.file != file) {
                     continue;
@@ -565,7 +599,9 @@ int main(int argc, char** argv) {
                 if (wallsFile == file) {
                     const double coverage = Coverage(picture, colour);
                     std::cout << file << ": the walls' " << ToString(colour) << " covers " << coverage * 100.0 << "%\n";
-                    if (coverage < 0.03) {
+                    // The colour already covers about 5 % of the menu before it is bought (the room's
+                    // other warm browns); bought, it covers the walls, 19 % and more.
+                    if (coverage < 0.10) {
                         Fail(file + ": the walls' " + ToString(colour) + " covers only " + std::to_string(coverage * 100.0) + "%");
                     }
                 }
