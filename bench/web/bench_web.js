@@ -49,7 +49,7 @@ async function withBrowser(fn) {
 
 async function open(b, url) {
   const page = await b.newPage();
-  await page.setViewport(browser.kPhone);
+  await page.setViewport(browser.kShortPhone);  // 360x640, as the README's figures were taken
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.quietroom && window.quietroom.firstFrameMs !== null, { timeout: 20000 });
   return page;

@@ -238,6 +238,64 @@ void ScrollView::Apply() {
     }
 }
 
+void ScrollView::Shift(float dy) {
+    viewport.center.y += dy;
+    for (auto& entry : layout_) {
+        entry.second.center.y += dy;
+    }
+    Apply();
+}
+
+namespace {
+
+void ShiftTree(GameObject& object, float dy) {
+    object.rect.center.y += dy;
+    for (GameObject* child : object.children()) {
+        ShiftTree(*child, dy);
+    }
+    // After its content has moved: the view keeps its own record of where the content lies.
+    if (ScrollView* view = object.GetComponent<ScrollView>()) {
+        view->Shift(dy);
+    }
+}
+
+}  // namespace
+
+void FitToScreen(Scene& scene, float extent) {
+    const float delta = extent - scene.fittedExtent;
+    if (delta == 0.0f) {
+        return;
+    }
+    scene.fittedExtent = extent;
+    // An object inside a moved one has moved with it already.
+    const auto movedWithParent = [](const GameObject& object) {
+        for (const GameObject* p = object.parent(); p != nullptr; p = p->parent()) {
+            if (p->anchor == Anchor::Top || p->anchor == Anchor::Bottom) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& object : scene.objects()) {
+        if (movedWithParent(*object)) {
+            continue;
+        }
+        switch (object->anchor) {
+            case Anchor::Middle:
+                break;
+            case Anchor::Top:
+                ShiftTree(*object, -delta);
+                break;
+            case Anchor::Bottom:
+                ShiftTree(*object, delta);
+                break;
+            case Anchor::Fill:
+                object->rect.size.y += 2.0f * delta;
+                break;
+        }
+    }
+}
+
 ScrollView* ScrollViewAt(const Scene& scene, Vec2 point) {
     ScrollView* topmost = nullptr;
     for (ScrollView* view : scene.FindComponents<ScrollView>()) {

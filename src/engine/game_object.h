@@ -24,6 +24,13 @@ struct Transform {
     Vec3 localScale{1.0f, 1.0f, 1.0f};
 };
 
+// Which edge of a screen taller than the reference one a UI object keeps to (FitToScreen in
+// ui.h): the reference screen stays in the middle, so an object left in the middle does not move;
+// a top bar goes up with the screen's top edge, a panel resting on the bottom goes down with its
+// bottom, and a backdrop over the whole screen grows to cover all of it. Children go with their
+// parent.
+enum class Anchor { Middle, Top, Bottom, Fill };
+
 class GameObject {
 public:
     GameObject(Scene& scene, std::string name, GameObject* parent);
@@ -43,6 +50,7 @@ public:
     // The object's rectangle in reference-screen units (UI objects only). A child's rectangle is
     // in screen units too, not relative to its parent.
     Rect rect;
+    Anchor anchor = Anchor::Middle;
 
     // World position: the sum of the local positions up the hierarchy.
     [[nodiscard]] Vec3 worldPosition() const;

@@ -59,6 +59,10 @@ public:
     [[nodiscard]] const std::vector<Component*>& components() const { return components_; }
     void RegisterComponent(Component* component) { components_.push_back(component); }
 
+    // How far the anchored objects have been moved out for a taller screen (FitToScreen in ui.h):
+    // reference units beyond the reference screen above it, and as many below.
+    float fittedExtent = 0.0f;
+
 private:
     Engine* engine_;
     std::string name_;

@@ -144,6 +144,8 @@ public:
     [[nodiscard]] float offset() const { return offset_; }
     // How far the content can scroll: its bottom edge up to the viewport's bottom edge.
     [[nodiscard]] float MaxOffset() const { return maxOffset_; }
+    // Moves the view and its content down by `dy` (a panel fitted to a taller screen).
+    void Shift(float dy);
     // Whether `point` falls inside the viewport, i.e. the content can be seen there.
     [[nodiscard]] bool Shows(Vec2 point) const { return viewport.Contains(point); }
 
@@ -157,6 +159,11 @@ private:
 // The topmost shown scroll view whose viewport holds `point` and that does not hold still, or
 // null (what a wheel turn or a drag starting there scrolls).
 [[nodiscard]] ScrollView* ScrollViewAt(const Scene& scene, Vec2 point);
+// Fits the scene to a screen `extent` reference units taller than the reference screen above it
+// and as much below (0 for the reference shape): every anchored object and its children move to
+// their edge, a Fill object grows over the whole height. Moves only by the change since the last
+// call, so the host may call it every frame.
+void FitToScreen(Scene& scene, float extent);
 // The scroll view that `object` lies in, or null.
 [[nodiscard]] const ScrollView* EnclosingScrollView(const GameObject& object);
 // Whether `object` is scrolled away at `point`: it lies in a scroll view whose viewport does not

@@ -7,7 +7,9 @@
 // first, the response buttons over them, and the panels last: the end panel covers the whole
 // screen, so nothing of the level beneath it can be tapped once the level is over.
 //
-// Layout is for the 540x960 reference screen, origin top left.
+// Layout is for the 540x960 reference screen, origin top left; targets and texts are sized for
+// fingers (widgets.h). On a phone taller than that the score bar keeps to the top edge and the
+// dimmed panels cover the whole screen.
 #include <array>
 #include <functional>
 #include <string>
@@ -131,25 +133,27 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
 // level end hides the label and with it both, so no pause can be asked for once the level is over
 // (its time scale 0 would be carried into the next level).
 void BuildScoreBar(Scene& scene, Main& main, LevelHud& hud) {
-    GameObject& bar = MakePanel(scene, "ScoreBar", nullptr, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor, ImageShape::Rect);
+    GameObject& bar = MakePanel(scene, "ScoreBar", nullptr, Rect{{270.0f, 50.0f}, {540.0f, 100.0f}}, kBarColor, ImageShape::Rect);
+    bar.anchor = Anchor::Top;
     // The lives left, on the left of the bar: a heart each, a lost one fades.
     for (std::size_t i = 0; i < hud.hearts.size(); ++i) {
         GameObject& heart = MakeObject(scene, "Heart" + std::to_string(i), &bar,
-                                       Rect{{34.0f + 40.0f * static_cast<float>(i), 44.0f}, {34.0f, 34.0f}});
+                                       Rect{{34.0f + 40.0f * static_cast<float>(i), 50.0f}, {34.0f, 34.0f}});
         Image& image = heart.AddComponent<Image>(hud.heartColor);
         image.sprite = sprites::kHeart;
         hud.hearts[i] = &image;
     }
-    Text& score = MakeLabel(scene, "Score", nullptr, Rect{{290.0f, 44.0f}, {120.0f, 60.0f}}, "0", 40.0f, kWhite, TextAlign::Left);
+    Text& score = MakeLabel(scene, "Score", nullptr, Rect{{290.0f, 50.0f}, {120.0f, 60.0f}}, "0", 40.0f, kWhite, TextAlign::Left);
     GameObject& scoreObject = score.gameObject();
+    scoreObject.anchor = Anchor::Top;
     scoreObject.AddComponent<Animation>("score_pop", 0.25f, false);
     scoreObject.AddComponent<AudioSource>("click", false).clipLength = 0.1f;
     main._score = &score;
 
-    GameObject& coin = MakeObject(scene, "ScoreCoin", &scoreObject, Rect{{208.0f, 44.0f}, {40.0f, 40.0f}});
+    GameObject& coin = MakeObject(scene, "ScoreCoin", &scoreObject, Rect{{208.0f, 50.0f}, {40.0f, 40.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
     Main* m = &main;
-    MakeButton(scene, "PauseButton", &scoreObject, Rect{{478.0f, 44.0f}, {100.0f, 56.0f}}, kButtonColor, "Pause", 22.0f,
+    MakeButton(scene, "PauseButton", &scoreObject, Rect{{470.0f, 50.0f}, {116.0f, kFingerTarget}}, kButtonColor, "Pause", 24.0f,
                op::kPauseGame, arg::kTrue, [m] { m->PauseGame(true); });
 }
 
@@ -160,9 +164,9 @@ void BuildPausePanel(Scene& scene, Main& main) {
     MakeLabel(scene, "PauseTitle", &card, Rect{{270.0f, 365.0f}, {340.0f, 50.0f}}, "Paused", 36.0f);
     MakeLabel(scene, "PauseHint", &card, Rect{{270.0f, 410.0f}, {360.0f, 30.0f}}, "The boss is still asleep.", 20.0f);
     Main* m = &main;
-    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, 66.0f}}, kPlayColor, "Resume", 30.0f, op::kPauseGame,
+    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Resume", 30.0f, op::kPauseGame,
                arg::kFalse, [m] { m->PauseGame(false); });
-    MakeButton(scene, "FinishButton", &card, Rect{{270.0f, 575.0f}, {260.0f, 58.0f}}, kQuietColor, "Finish level", 24.0f,
+    MakeButton(scene, "FinishButton", &card, Rect{{270.0f, 578.0f}, {260.0f, kFingerTarget}}, kQuietColor, "Finish level", 24.0f,
                op::kFinishLevel, "", [m] { m->FinishLevel(); });
 }
 
@@ -194,8 +198,8 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
     main.NewBestMark = &newBest;
     main.BestScorePercent = &MakeLabel(scene, "BestScorePercent", &card, Rect{{270.0f, 466.0f}, {420.0f, 70.0f}},
                                        "You've earned 1.00%\nof your best score", 22.0f);
-    GameObject& offline = MakePanel(scene, "OfflineNote", &card, Rect{{270.0f, 522.0f}, {440.0f, 30.0f}}, kOfflineNoteColor);
-    Text& offlineText = offline.AddComponent<Text>(main.offlineBothNote, 16.0f);
+    GameObject& offline = MakePanel(scene, "OfflineNote", &card, Rect{{270.0f, 522.0f}, {460.0f, 32.0f}}, kOfflineNoteColor);
+    Text& offlineText = offline.AddComponent<Text>(main.offlineBothNote, kSmallestText);
     offlineText.color = kWhite;
     offline.SetActive(false);
     main.OfflineNote = &offlineText;
@@ -203,9 +207,9 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
     Main* m = &main;
     main.x3But = &MakeButton(scene, "x3But", &card, Rect{{270.0f, 584.0f}, {340.0f, 72.0f}}, kGoldColor,
                              "Watch a video: x3 coins", 24.0f, op::kViewX3Ad, "", [m] { m->ViewX3Ad(); });
-    MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 690.0f}, {190.0f, 64.0f}}, kPlayColor, "Play again", 26.0f,
+    MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 690.0f}, {190.0f, kFingerTarget}}, kPlayColor, "Play again", 26.0f,
                op::kRestartLevel, "", [m] { m->RestartLevel(); });
-    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 690.0f}, {190.0f, 64.0f}}, kButtonColor, "Menu", 26.0f, op::kGoToMenu, "",
+    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 690.0f}, {190.0f, kFingerTarget}}, kButtonColor, "Menu", 26.0f, op::kGoToMenu, "",
                [m] { m->GoToMenu(); });
 }
 
@@ -224,7 +228,7 @@ void BuildTripledCoinsPanel(Scene& scene, Main& main, endLevel& end) {
                                TextAlign::Left);
     MakeLabel(scene, "X3Caption", &card, Rect{{270.0f, 505.0f}, {360.0f, 30.0f}}, "coins this level, tripled", 20.0f);
     Main* m = &main;
-    MakeButton(scene, "X3Close", &card, Rect{{270.0f, 585.0f}, {220.0f, 62.0f}}, kPlayColor, "Great!", 28.0f,
+    MakeButton(scene, "X3Close", &card, Rect{{270.0f, 585.0f}, {220.0f, kFingerTarget}}, kPlayColor, "Great!", 28.0f,
                op::kCloseYouEarnedX3, "", [m] { m->CloseYouEarnedX3(); });
 }
 

@@ -10,7 +10,9 @@
 //
 // Layout is for the 540x960 reference screen, origin top left. The shop panel leaves the top of
 // the screen to the room, so a colour being chosen can be seen on it; the colour picker sits at
-// its right, under the top bar. Every tappable target is at least 48x48.
+// its left, beside the row it edits. Every tappable target is at least kFingerTarget square and
+// every text at least kSmallestText (widgets.h). On a phone taller than the reference screen the
+// top bar and the reset button keep to the top edge, Play, Shop and the shop panel to the bottom.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -51,11 +53,17 @@ constexpr Color kUseMarkColor{0.16f, 0.56f, 0.30f, 1.0f};
 // A shade darker than the shop, so the picker's sheet stands apart from the rows it lies over.
 constexpr Color kPickerColor{0.88f, 0.86f, 0.82f, 1.0f};
 
-// ---- Shop layout: every swatch a thumb's width (48 px and more at 540x960).
+// ---- Shop layout: every swatch a finger's width; a category's nine slots in two lines, five
+// and four, each swatch with its price or tick beneath.
 constexpr Rect kShopViewport{{270.0f, 638.0f}, {540.0f, 644.0f}};  // under the header, to the bottom
-constexpr float kSwatchSide = 50.0f;
-constexpr float kFirstColorRowTop = 416.0f;
-constexpr float kColorRowPitch = 96.0f;
+constexpr float kSwatchSide = kFingerTarget;
+constexpr float kSwatchPitch = 84.0f;
+constexpr std::size_t kSwatchesPerLine = 5;
+constexpr float kSwatchLinePitch = 104.0f;  // a swatch and its price tag
+constexpr float kFurnitureTop = 372.0f;
+constexpr float kFurniturePitchY = 94.0f;
+constexpr float kFirstColorRowTop = kFurnitureTop + kFurniturePitchY + 56.0f;
+constexpr float kColorRowPitch = 40.0f + 2.0f * kSwatchLinePitch + 14.0f;
 
 // ---- Goods
 
@@ -147,24 +155,28 @@ struct Controller {
 void BuildMainScreen(Scene& scene, const Controller& c) {
     GameObject& screen = MakeObject(scene, "MainScreen", nullptr, Rect{{270.0f, 480.0f}, {540.0f, 960.0f}});
 
-    MakePanel(scene, "TopBar", &screen, Rect{{270.0f, 44.0f}, {540.0f, 88.0f}}, kBarColor);
-    GameObject& coin = MakeObject(scene, "CoinIcon", &screen, Rect{{215.0f, 44.0f}, {36.0f, 36.0f}});
+    GameObject& bar = MakePanel(scene, "TopBar", &screen, Rect{{270.0f, 50.0f}, {540.0f, 100.0f}}, kBarColor);
+    bar.anchor = Anchor::Top;
+    GameObject& coin = MakeObject(scene, "CoinIcon", &bar, Rect{{215.0f, 50.0f}, {36.0f, 36.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    c.menu->Coins = &MakeLabel(scene, objects::kMenuCoins, &screen, Rect{{290.0f, 44.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
+    c.menu->Coins = &MakeLabel(scene, objects::kMenuCoins, &bar, Rect{{290.0f, 50.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
                                TextAlign::Left);
 
     Menu* menu = c.menu;
-    MakeButton(scene, "RulesButton", &screen, Rect{{66.0f, 44.0f}, {108.0f, 52.0f}}, kButtonColor, "Rules", 22.0f,
+    MakeButton(scene, "RulesButton", &bar, Rect{{66.0f, 50.0f}, {112.0f, kFingerTarget}}, kButtonColor, "Rules", 24.0f,
                op::kShowRulesAgain, "", [menu] { menu->ShowRulesAgain(); });
-    MakeButton(scene, "SettingsButton", &screen, Rect{{474.0f, 44.0f}, {120.0f, 52.0f}}, kButtonColor, "Settings",
-               22.0f, op::kSettings, "", [menu] { menu->Settings(); });
-    MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 770.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f, op::kPlay,
-               "", [menu] { menu->Play(); });
-    MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 880.0f}, {240.0f, 76.0f}}, kButtonColor, "Shop", 32.0f,
-               op::kShop, "", [menu] { menu->Shop(); });
+    MakeButton(scene, "SettingsButton", &bar, Rect{{470.0f, 50.0f}, {128.0f, kFingerTarget}}, kButtonColor, "Settings",
+               24.0f, op::kSettings, "", [menu] { menu->Settings(); });
+    Button& play = MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 770.0f}, {320.0f, 96.0f}}, kPlayColor, "Play",
+                              44.0f, op::kPlay, "", [menu] { menu->Play(); });
+    play.gameObject().anchor = Anchor::Bottom;
+    Button& shop = MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 880.0f}, {240.0f, 76.0f}}, kButtonColor, "Shop",
+                              32.0f, op::kShop, "", [menu] { menu->Shop(); });
+    shop.gameObject().anchor = Anchor::Bottom;
     // Far from Shop and Play, under the rules: a slip of the thumb there only opens the question.
-    MakeButton(scene, "ResetButton", &screen, Rect{{84.0f, 122.0f}, {152.0f, 50.0f}}, kQuietColor, "Reset progress",
-               17.0f, op::kResetProgress, "", [menu] { menu->ResetProgress(); });
+    Button& reset = MakeButton(scene, "ResetButton", &screen, Rect{{90.0f, 148.0f}, {164.0f, kFingerTarget}}, kQuietColor,
+                               "Reset progress", kSmallestText, op::kResetProgress, "", [menu] { menu->ResetProgress(); });
+    reset.gameObject().anchor = Anchor::Top;
 }
 
 void BuildRulesPanel(Scene& scene, const Controller& c) {
@@ -193,7 +205,7 @@ void BuildRulesPanel(Scene& scene, const Controller& c) {
                   Rect{{270.0f, 258.0f + 37.0f * static_cast<float>(i)}, {460.0f, 34.0f}}, kLines[i], 19.0f);
     }
     Menu* menu = c.menu;
-    MakeButton(scene, "RulesOk", &panel, Rect{{270.0f, 730.0f}, {220.0f, 70.0f}}, kPlayColor, "Got it", 30.0f,
+    MakeButton(scene, "RulesOk", &panel, Rect{{270.0f, 730.0f}, {220.0f, kFingerTarget}}, kPlayColor, "Got it", 30.0f,
                op::kExitRulesPan, "", [menu] { menu->ExitRulesPan(); });
 }
 
@@ -208,7 +220,7 @@ void BuildNoInternetTab(Scene& scene, const Controller& c) {
     MakeLabel(scene, "NoInternetLine1", &tab, Rect{{270.0f, 478.0f}, {420.0f, 34.0f}}, "to a quarter while offline.",
               20.0f);
     Menu* menu = c.menu;
-    MakeButton(scene, "NoInternetOk", &tab, Rect{{270.0f, 560.0f}, {160.0f, 60.0f}}, kButtonColor, "OK", 28.0f,
+    MakeButton(scene, "NoInternetOk", &tab, Rect{{270.0f, 560.0f}, {160.0f, kFingerTarget}}, kButtonColor, "OK", 28.0f,
                op::kCloseInternetTab, "", [menu] { menu->CloseInternetTab(); });
 }
 
@@ -220,6 +232,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     // The panel covers the lower three quarters; the room stays in sight above it. Its goods
     // scroll under a fixed header: sixteen rows of thumb-sized swatches do not fit one screen.
     GameObject& panel = MakePanel(scene, "ShopPan", nullptr, Rect{{270.0f, 600.0f}, {540.0f, 720.0f}}, kShopPanelColor);
+    panel.anchor = Anchor::Bottom;
     panel.SetActive(false);
     shop->ShopPan = &panel;
     c.menu->ShopPan = &panel;
@@ -228,23 +241,23 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     ScrollView& scroll = content.AddComponent<ScrollView>();
     scroll.viewport = kShopViewport;
 
-    // Furniture: one row of six buttons, label on top, price tag below; the tick in the corner.
+    // Furniture: two rows of three buttons, label on top, price tag below; the tick in the corner.
     for (std::size_t i = 0; i < kFurnitureCount; ++i) {
-        const float x = 47.0f + 89.2f * static_cast<float>(i);
-        constexpr float y = 366.0f;
-        GameObject& button = MakeObject(scene, "Furniture" + std::to_string(i), &content, Rect{{x, y}, {84.0f, 74.0f}});
+        const float x = 94.0f + 176.0f * static_cast<float>(i % 3);
+        const float y = kFurnitureTop + kFurniturePitchY * static_cast<float>(i / 3);
+        GameObject& button = MakeObject(scene, "Furniture" + std::to_string(i), &content, Rect{{x, y}, {164.0f, 84.0f}});
         button.AddComponent<Image>(kFurnitureButtonColor, ImageShape::Rounded);
         const int id = static_cast<int>(i);
         button.AddComponent<Button>().Bind(op::kFurniture, std::to_string(i), [shop, id] { shop->Furniture(id); });
-        MakeLabel(scene, button.name() + "Label", &button, Rect{{x, y - 17.0f}, {82.0f, 26.0f}}, kFurnitureGoods[i].label,
-                  14.0f);
-        shop->furnitureTick[i] = &MakeTick(scene, button, Rect{{x + 28.0f, y + 14.0f}, {22.0f, 22.0f}});
+        MakeLabel(scene, button.name() + "Label", &button, Rect{{x, y - 18.0f}, {156.0f, 30.0f}}, kFurnitureGoods[i].label,
+                  22.0f);
+        shop->furnitureTick[i] = &MakeTick(scene, button, Rect{{x + 58.0f, y + 18.0f}, {26.0f, 26.0f}});
         shop->furniturePrice[i] =
-            &MakePriceTag(scene, button, Rect{{x, y + 18.0f}, {74.0f, 26.0f}}, kFurnitureGoods[i].price, 18.0f);
+            &MakePriceTag(scene, button, Rect{{x, y + 20.0f}, {80.0f, 30.0f}}, kFurnitureGoods[i].price, 20.0f);
         // Where the price was, once bought: the item is used only at the next press.
-        GameObject& mark = MakePanel(scene, button.name() + "UseMark", &button, Rect{{x, y + 18.0f}, {78.0f, 26.0f}},
+        GameObject& mark = MakePanel(scene, button.name() + "UseMark", &button, Rect{{x, y + 20.0f}, {120.0f, 30.0f}},
                                      kPlayColor);
-        mark.AddComponent<Text>("Tap to use", 12.0f).color = kWhite;
+        mark.AddComponent<Text>("Tap to use", kSmallestText).color = kWhite;
         mark.SetActive(false);
         shop->furnitureUseMark[i] = &mark;
     }
@@ -259,16 +272,17 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         const ShopCategory& category = kShopCategories[row];
         const std::string operation(category.operation);
         const float top = kFirstColorRowTop + kColorRowPitch * static_cast<float>(row);
-        Text& rowLabel = MakeLabel(scene, operation + "Label", &content, Rect{{168.0f, top + 11.0f}, {300.0f, 22.0f}},
-                                   std::string(category.label), 17.0f, kInk, TextAlign::Left);
+        Text& rowLabel = MakeLabel(scene, operation + "Label", &content, Rect{{210.0f, top + 14.0f}, {360.0f, 28.0f}},
+                                   std::string(category.label), 20.0f, kInk, TextAlign::Left);
 
         Shop::ColorRow& shopRow = shop->colorRows[row];
         shopRow.label = &rowLabel.gameObject();
         shopRow.material = &RoomMaterial(scene.engine(), category.category);
         const auto operationOfRow = kShopColorOperations[row];
         for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
-            const float x = 42.0f + 57.0f * static_cast<float>(slot);
-            const float y = top + 48.0f;
+            const float x = 102.0f + kSwatchPitch * static_cast<float>(slot % kSwatchesPerLine);
+            const float lineTop = top + 40.0f + kSwatchLinePitch * static_cast<float>(slot / kSwatchesPerLine);
+            const float y = lineTop + kSwatchSide * 0.5f;
             const Color colour = SlotColorOf(row, slot);
             GameObject& swatch = MakeObject(scene, operation + "Slot" + std::to_string(slot), &content,
                                             Rect{{x, y}, {kSwatchSide, kSwatchSide}});
@@ -284,12 +298,14 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
             if (slot == kCustomColorSlot) {
                 MakeLabel(scene, swatch.name() + "Mark", &swatch, Rect{{x, y}, {kSwatchSide, kSwatchSide}}, "+", 24.0f);
             }
-            const Rect under{{x, top + 84.0f}, {kSwatchSide, 18.0f}};
+            const Rect under{{x, lineTop + kSwatchSide + 14.0f}, {kSwatchSide, 24.0f}};
             shopRow.ticks.push_back(&MakeTick(scene, swatch, under));
-            shopRow.prices.push_back(&MakePriceTag(scene, swatch, under, kSlotPrices[slot], 13.0f));
-            // Once bought: a green edge round the swatch and a word under it, until it is pressed.
-            GameObject& mark = MakeLabel(scene, swatch.name() + "UseMark", &swatch, Rect{under.center, {56.0f, 18.0f}},
-                                         "Tap to use", 10.0f, kUseMarkColor)
+            shopRow.prices.push_back(&MakePriceTag(scene, swatch, under, kSlotPrices[slot], kSmallestText));
+            // Once bought: a green edge round the swatch and a word on the row's name line, until
+            // it is pressed. Under the swatch a word at a finger's text size would run into its
+            // neighbours'; two slots waiting at once say it in the same place.
+            GameObject& mark = MakeLabel(scene, swatch.name() + "UseMark", &swatch, Rect{{465.0f, top + 14.0f}, {130.0f, 28.0f}},
+                                         "Tap to use", kSmallestText, kUseMarkColor)
                                    .gameObject();
             Outline& edge = MakeObject(scene, swatch.name() + "UseEdge", &mark, Rect{{x, y}, {kSwatchSide, kSwatchSide}})
                                 .AddComponent<Outline>();
@@ -310,37 +326,38 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
     shop->CoinsText =
         &MakeLabel(scene, objects::kShopCoins, &panel, Rect{{292.0f, 278.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
-    MakeButton(scene, "ShopClose", &panel, Rect{{474.0f, 278.0f}, {112.0f, 54.0f}}, kButtonColor, "Close", 22.0f,
+    MakeButton(scene, "ShopClose", &panel, Rect{{470.0f, 278.0f}, {120.0f, kFingerTarget}}, kButtonColor, "Close", 24.0f,
                op::kCloseShop, "", [shop] { shop->CloseShop(); });
 
     // The refusal notice, over the furniture row.
-    GameObject& notice = MakePanel(scene, "CantBuyItem", &panel, Rect{{270.0f, 366.0f}, {420.0f, 74.0f}}, kNoticeColor);
-    MakeLabel(scene, "CantBuyText", &notice, Rect{{270.0f, 366.0f}, {400.0f, 50.0f}}, "Not enough coins", 28.0f, kWhite);
+    GameObject& notice = MakePanel(scene, "CantBuyItem", &panel, Rect{{270.0f, 418.0f}, {420.0f, 74.0f}}, kNoticeColor);
+    MakeLabel(scene, "CantBuyText", &notice, Rect{{270.0f, 418.0f}, {400.0f, 50.0f}}, "Not enough coins", 28.0f, kWhite);
     notice.SetActive(false);
     shop->CantBuyItem = &notice;
 
     // The colour picker: a sheet on the left, beside the row it edits (the shop keeps it there
     // as the goods scroll), with the row's name on top and Done under it. Every row's slot 8 (on
-    // the right, showing the colour being picked), the top bar and the header's close button stay
-    // in sight and in reach. The wheel takes the top of the picker itself; the picked colour
-    // shows in the strip beneath. Hidden until a slot 8 is chosen.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 462.0f}, {250.0f, 284.0f}}, kPickerColor,
+    // the right of its second line, showing the colour being picked), the top bar and the header's
+    // close button stay in sight and in reach. The wheel takes the top of the picker itself; the
+    // picked colour shows in the strip beneath. Hidden until a slot 8 is chosen. The sheet is no
+    // taller than a row's two lines leave of the goods' view, Done a finger's size included.
+    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 454.0f}, {234.0f, 268.0f}}, kPickerColor,
                                    ImageShape::Rect);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
     colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
-    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{134.0f, 583.0f}, {210.0f, 30.0f}});
+    GameObject& preview = MakeObject(scene, "PalettePreview", &picker, Rect{{134.0f, 567.0f}, {194.0f, 30.0f}});
     shop->palettePreview = &preview.AddComponent<Image>(kCustomSlotColor, ImageShape::Rounded);
     Outline& previewEdge = preview.AddComponent<Outline>();
     previewEdge.effectColor = kSwatchEdgeColor;
     previewEdge.width = 2.0f;
     GameObject& titleStrip =
-        MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {250.0f, 40.0f}}, kPickerColor, ImageShape::Rect);
-    shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {230.0f, 36.0f}},
+        MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {234.0f, 40.0f}}, kPickerColor, ImageShape::Rect);
+    shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {214.0f, 36.0f}},
                                     "Colour", 20.0f);
     GameObject& doneStrip =
-        MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 635.0f}, {250.0f, 64.0f}}, kPickerColor, ImageShape::Rect);
-    MakeButton(scene, "PaletteDone", &doneStrip, Rect{{134.0f, 635.0f}, {140.0f, 52.0f}}, kPlayColor, "Done", 24.0f,
+        MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 628.0f}, {234.0f, 80.0f}}, kPickerColor, ImageShape::Rect);
+    MakeButton(scene, "PaletteDone", &doneStrip, Rect{{134.0f, 628.0f}, {140.0f, kFingerTarget}}, kPlayColor, "Done", 24.0f,
                op::kPaletteDone, "", [shop] { shop->PaletteDone(); });
     picker.SetActive(false);
     shop->palette = &colorPicker;
@@ -372,9 +389,9 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
     }};
     for (std::size_t i = 0; i < kThemes.size(); ++i) {
         const float x = 120.0f + 100.0f * static_cast<float>(i % 4);
-        const float y = 312.0f + 72.0f * static_cast<float>(i / 4);
+        const float y = 316.0f + 82.0f * static_cast<float>(i / 4);
         GameObject& button = MakeObject(scene, std::string(kThemes[i].operation) + "Button", &panel,
-                                        Rect{{x, y}, {86.0f, 58.0f}});
+                                        Rect{{x, y}, {86.0f, kFingerTarget}});
         button.AddComponent<Image>(settings->ColorsAvailable[i], ImageShape::Rounded);
         Outline& outline = button.AddComponent<Outline>();
         outline.effectColor = kOutlineColor;
@@ -391,14 +408,14 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
         const char* label;
         float y;
     };
-    constexpr std::array<VolumeRow, 2> kRows = {{{"Music", "Music", 470.0f}, {"Sound", "Sound", 575.0f}}};
+    constexpr std::array<VolumeRow, 2> kRows = {{{"Music", "Music", 462.0f}, {"Sound", "Sound", 584.0f}}};
     for (const VolumeRow& row : kRows) {
         const std::string name(row.name);
         MakeLabel(scene, name + "Label", &panel, Rect{{130.0f, row.y}, {160.0f, 36.0f}}, row.label, 24.0f, kInk,
                   TextAlign::Left);
         Text& value = MakeLabel(scene, name + "Value", &panel, Rect{{430.0f, row.y}, {90.0f, 36.0f}}, "1.00", 24.0f,
                                 kInk, TextAlign::Right);
-        GameObject& sliderObject = MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 44.0f}, {400.0f, 48.0f}});
+        GameObject& sliderObject = MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 54.0f}, {400.0f, kFingerTarget}});
         Slider& slider = sliderObject.AddComponent<Slider>();
         slider.minValue = 0.0f;
         slider.maxValue = 1.0f;
@@ -413,7 +430,7 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
         }
     }
 
-    MakeButton(scene, "SettingsClose", &panel, Rect{{270.0f, 730.0f}, {220.0f, 64.0f}}, kButtonColor, "Close", 28.0f,
+    MakeButton(scene, "SettingsClose", &panel, Rect{{270.0f, 746.0f}, {220.0f, kFingerTarget}}, kButtonColor, "Close", 28.0f,
                op::kCloseSettings, "", [settings] { settings->CloseSettings(); });
 }
 
@@ -428,9 +445,9 @@ void BuildResetConfirmation(Scene& scene, const Controller& c) {
               20.0f);
     MakeLabel(scene, "ResetLine1", &panel, Rect{{270.0f, 472.0f}, {420.0f, 32.0f}}, "bought so far will be lost.", 20.0f);
     Menu* menu = c.menu;
-    MakeButton(scene, "ResetYes", &panel, Rect{{170.0f, 560.0f}, {170.0f, 64.0f}}, kDangerColor, "Reset", 26.0f,
+    MakeButton(scene, "ResetYes", &panel, Rect{{170.0f, 560.0f}, {170.0f, kFingerTarget}}, kDangerColor, "Reset", 26.0f,
                op::kRestartSavings, "", [menu] { menu->ConfirmReset(); });
-    MakeButton(scene, "ResetNo", &panel, Rect{{370.0f, 560.0f}, {170.0f, 64.0f}}, kButtonColor, "Cancel", 26.0f,
+    MakeButton(scene, "ResetNo", &panel, Rect{{370.0f, 560.0f}, {170.0f, kFingerTarget}}, kButtonColor, "Cancel", 26.0f,
                op::kCancelReset, "", [menu] { menu->CancelReset(); });
 }
 
@@ -441,17 +458,17 @@ void BuildRatePrompt(Scene& scene, GameContext& context, const Controller& c) {
     rate.storePageUrl = context.settings.storePageUrl;
     rate.shop = c.shop;
 
-    GameObject& panel = MakePanel(scene, "RatePan", &holder, Rect{{270.0f, 480.0f}, {460.0f, 330.0f}}, kPanelColor);
+    GameObject& panel = MakePanel(scene, "RatePan", &holder, Rect{{270.0f, 480.0f}, {460.0f, 380.0f}}, kPanelColor);
     panel.SetActive(false);
     rate.RatePan = &panel;
 
-    MakeLabel(scene, "RateTitle", &panel, Rect{{270.0f, 375.0f}, {430.0f, 44.0f}}, "Enjoying Quiet Room?", 28.0f);
-    MakeLabel(scene, "RateLine0", &panel, Rect{{270.0f, 425.0f}, {430.0f, 32.0f}}, "Rate it in the store", 20.0f);
-    MakeLabel(scene, "RateLine1", &panel, Rect{{270.0f, 457.0f}, {430.0f, 32.0f}}, "and get 2000 coins.", 20.0f);
+    MakeLabel(scene, "RateTitle", &panel, Rect{{270.0f, 355.0f}, {430.0f, 44.0f}}, "Enjoying Quiet Room?", 28.0f);
+    MakeLabel(scene, "RateLine0", &panel, Rect{{270.0f, 405.0f}, {430.0f, 32.0f}}, "Rate it in the store", 20.0f);
+    MakeLabel(scene, "RateLine1", &panel, Rect{{270.0f, 437.0f}, {430.0f, 32.0f}}, "and get 2000 coins.", 20.0f);
     RateTheApp* prompt = &rate;
-    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 535.0f}, {260.0f, 64.0f}}, kPlayColor, "Rate now", 28.0f, op::kRateIt,
+    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 515.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Rate now", 28.0f, op::kRateIt,
                "", [prompt] { prompt->RateIt(); });
-    MakeButton(scene, "RateLaterButton", &panel, Rect{{270.0f, 608.0f}, {200.0f, 50.0f}}, kQuietColor, "Later", 22.0f,
+    MakeButton(scene, "RateLaterButton", &panel, Rect{{270.0f, 605.0f}, {200.0f, kFingerTarget}}, kQuietColor, "Later", 24.0f,
                op::kRateLater, "", [prompt] { prompt->RateLater(); });
 }
 

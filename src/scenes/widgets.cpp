@@ -22,6 +22,7 @@ GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent,
 
 GameObject& MakeScreenPanel(Scene& scene, const std::string& name) {
     GameObject& panel = MakePanel(scene, name, nullptr, Rect{{270.0f, 480.0f}, {540.0f, 960.0f}}, kDimColor, ImageShape::Rect);
+    panel.anchor = Anchor::Fill;  // over the whole of a tall phone too
     panel.SetActive(false);
     return panel;
 }

@@ -1,6 +1,10 @@
 // What the two scenes' panels are made of: the palette and the few building blocks (an object
 // with a rectangle, a panel, a label, a bound button). Used by the scene builders alone; the
 // positions and sizes are for the 540x960 reference screen, origin top left.
+//
+// Sizes for fingers: the narrowest phone (360 CSS px wide) shows the reference screen at 2/3, so
+// a target a finger must hit is at least kFingerTarget units (48 CSS px there) and a text at
+// least kSmallestText (12 CSS px).
 #pragma once
 
 #include <functional>
@@ -12,6 +16,9 @@
 #include "engine/ui.h"
 
 namespace qr::widgets {
+
+inline constexpr float kFingerTarget = 72.0f;
+inline constexpr float kSmallestText = 18.0f;
 
 // ---- The palette both scenes share.
 // Opaque: nothing beneath a panel may read through its text (the dim layer over the room may).

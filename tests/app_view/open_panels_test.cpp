@@ -107,6 +107,29 @@ TEST(OpenPanels, ThePausePanelKeepsTheRoomFromTapsAndKeys) {
     EXPECT_TRUE(h.scene().Find("PausePan")->activeInHierarchy());
 }
 
+// Back (Escape, the phone's back gesture) goes one step: a running level pauses, the pause panel
+// resumes, and the end panel goes to the menu rather than doing nothing.
+TEST(BackOneStep, PausesResumesAndLeavesTheEndPanelForTheMenu) {
+    test::GameHarness h;
+    h.Launch();
+    h.Frames(1);
+    h.Press(op::kExitRulesPan);
+    h.Press(op::kPlay);
+    h.Frames(1);
+    ASSERT_EQ(h.sceneName(), kMainScene);
+    EXPECT_TRUE(PressEscape(h.scene()));
+    EXPECT_TRUE(h.scene().Find("PausePan")->activeInHierarchy());
+    EXPECT_TRUE(PressEscape(h.scene()));
+    EXPECT_FALSE(h.scene().Find("PausePan")->activeInHierarchy());
+    h.Press(op::kPauseGame, arg::kTrue);
+    h.Press(op::kFinishLevel);
+    h.Frames(2);
+    ASSERT_TRUE(h.scene().Find("LevelEndPanel")->activeInHierarchy());
+    EXPECT_TRUE(PressEscape(h.scene()));
+    h.Frames(2);
+    EXPECT_EQ(h.sceneName(), kMenuScene);
+}
+
 // ---- Keys on every panel: Escape leaves or closes it, Enter and Space press its main button.
 
 struct KeyCase {

@@ -1,6 +1,8 @@
 // The web page played in headless Chromium the way a player plays it on a phone: every tap is a
 // touch event at the place the game draws the button, every check is made on what the page
-// shows (a screenshot, the scene's objects) or on its log.
+// shows (a screenshot, the scene's objects) or on its log. The phone is a tall one (360x800 at
+// 3 device pixels, 9:20), with a look at a wider one (412x915 at 2.625) and at the narrowest
+// shape (360x640) where the pointer's rules are tried.
 //
 //   node tests/web/play_test.js SITE NODE_MODULES WORK_DIR
 //
@@ -9,15 +11,23 @@
 // The seed 4 (the page's ?seed=) makes the level's first two disturbances the food and then the
 // telephone, as in tests/scripts/level_timeout.script.
 //
-// In order: the first launch shows the rules; the back gesture closing the settings and Enter
-// closing them again; Play by touch; a level where the food is answered
+// In order: the first launch shows the rules, filling the tall screen with no bars, every target
+// 48 CSS px or more; on the 16:9 phone, a quick second touch where the settings' Close was starts
+// no level and a slide off Play presses nothing; the back gesture closing the settings and Enter
+// closing them again; Play by a second finger while the first rests on the screen; a level where
+// the food is answered
 // by touch and the telephone is left to ring out; the level-end panel; the rewarded video's
-// stand-in screen watched (standing still while the tab is hidden) and closed with Escape; a second level played until the purse can pay for a floor
-// colour; the shop and that purchase; the settings and a drag of the sound slider; the back
-// gesture closing a panel; the tab being hidden pausing a level; then a reload and a browser
-// restart on the same profile, both finding the purse, the colour and the volume as they were
-// left, also once turned to landscape and back and once the page's GPU context has been lost and given back; a second tab refused while the first plays; and, with the network gone, the page started
-// again from its service worker's copy, the game telling the player it is offline.
+// stand-in screen watched (the sound suspended meanwhile, the video standing still while the tab
+// is hidden) and closed with Escape; back from the end panel to the menu, where back stays in the
+// game; a second level played until the purse can pay for a floor colour; the shop, a drag on it
+// that scrolls and buys nothing, and that purchase flushed to IndexedDB at once; the settings and
+// a drag of the sound slider; the back gesture closing a panel; the tab being hidden pausing a
+// level, silencing it and drawing nothing, the paused level resting once shown again; then a
+// reload and a browser restart on the same profile, both finding the purse, the colour and the
+// volume as they were left, also once turned to landscape (the turn-the-phone screen) and back
+// and once the page's GPU context has been lost and given back; the wider phone filled too; a
+// second tab refused while the first plays; and, with the network gone, the page started again
+// from its service worker's copy, the game telling the player it is offline.
 'use strict';
 
 const fs = require('fs');
@@ -128,13 +138,74 @@ function purseOf(text) {
   return n;
 }
 
-// Waits until every save so far has reached IndexedDB (no flush pending or running).
-async function flushed(page) {
-  await sleep(300);
-  const before = await page.evaluate(() => window.quietroom.flushes());
-  await sleep(400);
-  const after = await page.evaluate(() => window.quietroom.flushes());
-  return after === before;
+const flushCount = (page) => page.evaluate(() => window.quietroom.flushes());
+
+// Whether the saves made since the flush count was `since` have reached IndexedDB: a flush done
+// since then, and none running or waiting. Never true when nothing was flushed.
+async function flushed(page, since) {
+  const state = await page.evaluate(() => ({ n: window.quietroom.flushes(), busy: window.quietroom.flushing() }));
+  return state.n > since && !state.busy;
+}
+
+// Every target of the scene as it shows now is a finger's size.
+async function checkTargets(page, where) {
+  const targets = await page.evaluate(() => window.quietroom.targets());
+  const small = targets.filter((t) => t.width < 47.95 || t.height < 47.95);
+  check(targets.length > 0 && small.length === 0,
+        `${where}: all ${targets.length} targets are 48 CSS px or more` +
+        (small.length > 0 ? ` (not: ${small.map((t) => `${t.name} ${t.width}x${t.height}`).join(', ')})` : ''));
+}
+
+// No empty bars: the screen's top and bottom rows show the game, not the page's black, and the
+// top bar starts at the screen's top edge.
+async function checkFilled(page, png, where, barName) {
+  const vp = page.viewport();
+  const black = [10, 10, 13];
+  const top = await meanColour(page, png, { x: 0, y: 1, w: vp.width, h: 6 });
+  const bottom = await meanColour(page, png, { x: 0, y: vp.height - 7, w: vp.width, h: 6 });
+  check(colourDistance(top, black) > 12 && colourDistance(bottom, black) > 12,
+        `${where}: the game reaches the top and the bottom edge (${top.map(Math.round)} / ${bottom.map(Math.round)})`);
+  const bar = await object(page, barName);
+  check(Math.abs(bar.y) < 1.5, `${where}: ${barName} starts at the screen's top edge (${bar.y})`);
+}
+
+// A second finger taps `at` while a first one rests on `rest`; returns the session to lift the
+// resting finger with (liftResting).
+async function secondFingerTap(page, rest, at) {
+  const cdp = await page.target().createCDPSession();
+  const f1 = { x: rest.x, y: rest.y, id: 1 };
+  const f2 = { x: at.x, y: at.y, id: 2 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [f1] });
+  await sleep(200);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [f1, f2] });
+  await sleep(80);
+  // CDP names the points that lift in a touchEnd: the second one.
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [f2] });
+  return { cdp, f1 };
+}
+// Two taps at one place as quickly as a finger makes them: the four touch events are sent
+// at once (one by one, each waiting for the page, they come slower than any double tap here).
+async function quickDoubleTap(page, at) {
+  const cdp = await page.target().createCDPSession();
+  const finger = [{ x: at.x, y: at.y, id: 1 }];
+  await Promise.all([
+    cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger }),
+    cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger }),
+    cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+  ]);
+  await cdp.detach();
+}
+const liftResting = (r) => r.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [r.f1] });
+
+const audioState = (page) => page.evaluate(() => window.quietroom.audioState());
+const presentedNow = (page) => page.evaluate(() => window.quietroom.presented().presented);
+
+async function setViewportAndWait(page, viewport) {
+  await page.setViewport(viewport);
+  const w = Math.round(viewport.width * viewport.deviceScaleFactor);
+  await until(`the canvas to be ${w} pixels wide`, () => page.evaluate((x) => document.getElementById('canvas').width === x, w), 5000);
+  await sleep(200);
 }
 
 async function checkKept(page, expect, when) {
@@ -202,6 +273,34 @@ async function main() {
     const withoutRules = await meanColour(page, menuShot, box);
     check(colourDistance(withRules, withoutRules) > 12,
           `the rules panel was on the screen and is gone (${withRules.map(Math.round)} -> ${withoutRules.map(Math.round)})`);
+    await checkFilled(page, menuShot, 'the menu at 360x800', 'TopBar');
+    await checkTargets(page, 'the menu at 360x800');
+
+    // ---- The pointer's rules, on the 16:9 phone where the settings' Close lies over Play: a quick
+    // second touch where Close was is the second half of a double tap and starts no level; a
+    // slide off Play presses nothing.
+    await setViewportAndWait(page, browser.kShortPhone);
+    await tapButton(page, 'Settings');
+    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await checkTargets(page, 'the settings at 360x640');
+    const closeAt = await probe(page, 'CloseSettings');
+    const playBox = await object(page, 'PlayButton');
+    check(closeAt.x > playBox.x && closeAt.x < playBox.x + playBox.width && closeAt.y > playBox.y &&
+          closeAt.y < playBox.y + playBox.height, 'at 360x640 Play lies beneath the settings\' Close');
+    await quickDoubleTap(page, closeAt);
+    await sleep(800);
+    check((await sceneOf(page)) === 'Menu' && !logged(/^web: scene Main$/) && !(await probe(page, 'CloseSettings')).shown,
+          'a quick second touch where Close was closed the settings once and started no level');
+    const playAt = await probe(page, 'Play');
+    await page.touchscreen.touchStart(playAt.x, playAt.y);
+    for (let i = 1; i <= 6; i++) {
+      await sleep(30);
+      await page.touchscreen.touchMove(playAt.x, playAt.y - 45 * i);
+    }
+    await page.touchscreen.touchEnd();
+    await sleep(800);
+    check((await sceneOf(page)) === 'Menu' && !logged(/^web: scene Main$/), 'a slide off Play pressed nothing');
+    await setViewportAndWait(page, browser.kPhone);
 
     // ---- The back gesture is Escape: it closes the open panel.
     await tapButton(page, 'Settings');
@@ -217,10 +316,16 @@ async function main() {
     await until('Enter to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
     check((await sceneOf(page)) === 'Menu', 'Enter closed the settings and started no level');
 
-    // ---- A level: the food answered by touch, the telephone left to ring out.
-    await tapButton(page, 'Play');
+    // ---- A level, started by a second finger while the first rests on the room: the food
+    // answered by touch, the telephone left to ring out.
+    const playNow = await until('Play to show', async () => { const p = await probe(page, 'Play'); return p && p.shown ? p : null; });
+    const resting = await secondFingerTap(page, { x: 180, y: 330 }, playNow);
     await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
-    check(logged(/^web: scene Main$/), 'a touch on Play started a level');
+    check(logged(/^web: scene Main$/), 'a second finger\'s touch on Play started a level while the first rested');
+    await liftResting(resting);
+    await sleep(100);
+    await checkFilled(page, await shot(page, 'level-start'), 'the level at 360x800', 'ScoreBar');
+    await checkTargets(page, 'the level at 360x800');
     const answered = await playLevel(page, 1);
     check(answered[0] === 'OnClickFood', 'the food was disturbed first and answered by touch');
     const inLevel = await meanColour(page, await shot(page, 'level'), { x: 60, y: 200, w: 240, h: 240 });
@@ -232,14 +337,24 @@ async function main() {
     // ---- The level-end panel.
     await until('the end panel', async () => { const p = await probe(page, 'RestartLevel'); return p && p.shown; }, 5000);
     await sleep(1500);  // it comes up over the boss getting up, in about a second
-    const endPanel = await meanColour(page, await shot(page, 'level-end'), { x: 60, y: 200, w: 240, h: 240 });
+    const endShot = await shot(page, 'level-end');
+    const endPanel = await meanColour(page, endShot, { x: 60, y: 200, w: 240, h: 240 });
     check(colourDistance(inLevel, endPanel) > 12, `the level-end panel covers the room (${inLevel.map(Math.round)} -> ${endPanel.map(Math.round)})`);
+    const dimTop = await meanColour(page, endShot, { x: 0, y: 1, w: 360, h: 6 });
+    const dimBottom = await meanColour(page, endShot, { x: 0, y: 793, w: 360, h: 6 });
+    check(colourDistance(dimTop, dimBottom) < 40 && colourDistance(dimBottom, [10, 10, 13]) > 6,
+          `the end panel's dimming reaches both edges (${dimTop.map(Math.round)} / ${dimBottom.map(Math.round)})`);
+    await checkTargets(page, 'the end panel at 360x800');
+    const soundBefore = await audioState(page);
+    check(soundBefore === 'running', `the sound plays after the first touches (${soundBefore})`);
 
     // ---- The rewarded video's stand-in: watched to its end, closed with the Escape key.
     await tapButton(page, 'ViewX3Ad');
     await waitLog(/^HandleRewardedAdOpening event received$/, 5000);
-    const video = await meanColour(page, await shot(page, 'video'), { x: 0, y: 0, w: 360, h: 640 });
+    const video = await meanColour(page, await shot(page, 'video'), { x: 0, y: 0, w: 360, h: 800 });
     check(colourDistance(video, endPanel) > 12, 'the video covers the game');
+    await until('the sound to be suspended under the video', async () => (await audioState(page)) === 'suspended', 3000);
+    check(true, 'the AudioContext is suspended while the video shows');
     // Nobody watches a hidden tab: there the video stands still and pays nothing; shown again, it
     // goes on.
     await page.evaluate(() => {
@@ -260,6 +375,8 @@ async function main() {
       return logged(/^HandleRewardedAdClosed event received$/);
     }, 30000, 250);
     check(logged(/^coins after ad \d+$/), `the video paid the level's coins three times (${logged(/^coins after ad/)})`);
+    await until('the sound to run again after the video', async () => (await audioState(page)) === 'running', 3000);
+    check(true, 'the AudioContext runs again once the video is gone');
 
     // ---- Back to the menu with the purse; a second level for a floor colour's 20 coins.
     await sleep(300);
@@ -268,8 +385,15 @@ async function main() {
       await tapButton(page, 'CloseYouEarnedX3');
       await until('the tripled-coins notice to close', async () => !(await probe(page, 'CloseYouEarnedX3')).shown, 3000);
     }
-    await tapButton(page, 'GoToMenu');
-    await until('the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
+    // Back on the end panel is one step back: the menu. Back on the bare menu stays in the game.
+    await until('the end panel again', async () => { const p = await probe(page, 'GoToMenu'); return p && p.shown && p.pressable; }, 5000);
+    await page.goBack({ timeout: 2000 }).catch(() => null);
+    await until('back on the end panel to land in the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
+    check(page.url() === url, 'back on the end panel went to the menu and stayed on the page');
+    await sleep(300);
+    await page.goBack({ timeout: 2000 }).catch(() => null);
+    await until('the leaving notice', () => page.evaluate(() => !document.getElementById('toast').hidden), 3000);
+    check(page.url() === url && (await sceneOf(page)) === 'Menu', 'back on the bare menu stays in the game and says how to leave');
     let purse = purseOf((await object(page, 'Coins')).text);
     check(purse >= earned1, `the purse holds the level's coins (${purse})`);
     if (purse < 20) {
@@ -288,8 +412,45 @@ async function main() {
     await tapButton(page, 'Shop');
     await until('the shop', async () => (await probe(page, 'CloseShop')).shown);
     check((await object(page, 'FloorSlot1Price')).shown, 'floor colour 1 shows its price before');
+    await checkFilled(page, await shot(page, 'shop-open'), 'the shop at 360x800', 'TopBar');
+    const shopPanel = await object(page, 'ShopPan');
+    check(Math.abs(shopPanel.y + shopPanel.height - 800) < 1.5, `the shop reaches the screen's bottom edge (${shopPanel.y + shopPanel.height})`);
+    await checkTargets(page, 'the shop at 360x800');
+    // A drag on the goods scrolls them and buys nothing, though it starts and ends on a swatch (the
+    // goods follow the finger, a few pixels behind it: it starts near the swatch's lower edge).
+    const swatch = await object(page, 'WallsSlot3');
+    const savesBefore = lines.filter((l) => l === 'Data saved').length;
+    const dragX = swatch.x + swatch.width / 2;
+    const dragY = swatch.y + swatch.height * 0.85;
+    await page.touchscreen.touchStart(dragX, dragY);
+    for (let i = 1; i <= 4; i++) {
+      await sleep(30);
+      await page.touchscreen.touchMove(dragX, dragY - 30 * i);
+    }
+    await sleep(300);
+    const under = await object(page, 'WallsSlot3');
+    const endY = dragY - 120;
+    check(under.height > 0 && endY >= under.y && endY <= under.y + under.height,
+          `the drag ends on the swatch it started on (finger at ${endY}, swatch ${under.y}..${under.y + under.height})`);
+    await page.touchscreen.touchEnd();
+    await sleep(600);
+    const dragged = await object(page, 'WallsSlot3');
+    check(dragged.height > 0 && dragged.y < swatch.y - 60, `the drag scrolled the shop (${swatch.y} -> ${dragged.y})`);
+    check(lines.filter((l) => l === 'Data saved').length === savesBefore && !(await object(page, 'CantBuyItem')).shown &&
+          purseOf((await object(page, 'ShopCoins')).text) === purse, 'the drag on the shop bought nothing');
+    await page.touchscreen.touchStart(dragX, dragY - 120);
+    for (let i = 1; i <= 4; i++) {
+      await sleep(30);
+      await page.touchscreen.touchMove(dragX, dragY - 120 + 40 * i);
+    }
+    await page.touchscreen.touchEnd();
+    await sleep(400);
+    // The purchase reaches IndexedDB at once, before any hide or close of the tab.
+    const flushesBeforeBuying = await flushCount(page);
     await tapButton(page, 'Floor', '1');
     await until('the purchase', async () => !(await object(page, 'FloorSlot1Price')).shown, 3000);
+    await until('the purchase to be flushed', () => flushed(page, flushesBeforeBuying), 3000);
+    check(true, 'the purchase was flushed to IndexedDB without the tab being hidden');
     const shopPurse = purseOf((await object(page, 'ShopCoins')).text);
     check(shopPurse === purse - 20, `the purchase took 20 coins (${purse} -> ${shopPurse})`);
     await shot(page, 'shop');
@@ -325,22 +486,37 @@ async function main() {
     await tapButton(page, 'Play');
     await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
     await sleep(500);
+    check(await page.evaluate(() => window.quietroom.wakeLocked()) || !(await page.evaluate(() => !!navigator.wakeLock)),
+          'the screen is kept awake while the level runs');
     await page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
     await waitLog(/^web: the tab was hidden: level paused$/, 3000);
     check((await probe(page, 'PauseGame', 'false')).shown, 'hiding the tab paused the level');
+    await until('the sound to be suspended while hidden', async () => (await audioState(page)) === 'suspended', 3000);
+    check(true, 'the AudioContext is suspended while the tab is hidden');
+    const presentedHidden = await presentedNow(page);
+    await sleep(600);
+    check((await presentedNow(page)) === presentedHidden, 'nothing is drawn while the tab is hidden');
     await page.evaluate(() => {
       delete document.visibilityState;
       document.dispatchEvent(new Event('visibilitychange'));
     });
+    await until('the sound to run again once shown', async () => (await audioState(page)) === 'running', 3000);
+    check(true, 'the AudioContext runs again once the tab is shown');
+    await sleep(500);
+    const presentedPaused = await presentedNow(page);
+    await sleep(1000);
+    const pausedFrames = (await presentedNow(page)) - presentedPaused;
+    check(pausedFrames <= 3, `the paused level rests: ${pausedFrames} frames put on screen in a second`);
     // Finished from the pause panel: the level's coins are the player's too.
+    const flushesBeforeFinish = await flushCount(page);
     await tapButton(page, 'FinishLevel');
     await tapButton(page, 'GoToMenu');
     await until('the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
     purse = purseOf((await object(page, 'Coins')).text);
-    await until('flushes to settle', () => flushed(page), 10000, 10);
+    await until('flushes to settle', () => flushed(page, flushesBeforeFinish), 10000, 10);
     const expect = { purse, sound };
 
     // ---- A second tab of the same browser is refused while this one plays.
@@ -364,28 +540,27 @@ async function main() {
     await page.close();
     page = await openPage(b, url);
     await checkKept(page, expect, 'after a reload');
-    await until('flushes to settle', () => flushed(page), 10000, 10);
+    await until('flushes to settle', () => flushed(page, 0), 10000, 10);
 
-    // ---- Turned to landscape: the canvas follows at the pixel ratio, the game keeps its shape
-    // in the middle with bars beside it, and taps still land on what is drawn.
-    await page.setViewport({ ...browser.kPhone, width: 640, height: 360 });
-    const turned = await until('the canvas to follow the rotation', () => page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      return c.width === 1920 && c.height === 1080 ? { w: c.width, h: c.height } : null;
-    }), 5000);
-    check(turned.w === 1920, 'the canvas takes the landscape viewport at the device pixel ratio');
-    await sleep(300);
-    const play = await probe(page, 'Play');
-    check(Math.abs(play.x - 320) < 2 && play.y < 360, `Play sits in the middle of the landscape screen (${play.x}, ${play.y})`);
+    // ---- Turned to landscape: the page asks for the phone to be turned upright, over the game
+    // held still; turned back, the game goes on and takes taps.
+    await page.setViewport({ ...browser.kPhone, width: 800, height: 360 });
+    await until('the turn-the-phone screen', () => page.evaluate(() => !document.getElementById('turn').hidden), 5000);
     const landscape = await shot(page, 'landscape');
-    const bar = await meanColour(page, landscape, { x: 5, y: 20, w: 60, h: 300 });
-    check(Math.max(...bar) < 25, `dark bars beside the game (${bar.map(Math.round)})`);
+    const turnScreen = await meanColour(page, landscape, { x: 100, y: 40, w: 600, h: 280 });
+    check(Math.max(...turnScreen) < 60, `landscape shows the turn-the-phone screen over the game (${turnScreen.map(Math.round)})`);
+    await setViewportAndWait(page, browser.kPhone);
+    check(await page.evaluate(() => document.getElementById('turn').hidden), 'upright again, the turn screen is gone');
     await tapButton(page, 'Settings');
-    await until('the settings, landscape', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings after turning back', async () => (await probe(page, 'CloseSettings')).shown);
     await tapButton(page, 'CloseSettings');
     await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
-    await page.setViewport(browser.kPhone);
-    await until('the canvas to turn back', () => page.evaluate(() => document.getElementById('canvas').width === 1080), 5000);
+
+    // ---- A wider phone (412x915 at 2.625) is filled as well, with targets for fingers.
+    await setViewportAndWait(page, browser.kWidePhone);
+    await checkFilled(page, await shot(page, 'menu-412x915'), 'the menu at 412x915', 'TopBar');
+    await checkTargets(page, 'the menu at 412x915');
+    await setViewportAndWait(page, browser.kPhone);
 
     // ---- The GPU taken from the page and given back (a phone does it to pages in the
     // background): the page draws the menu again as it was.

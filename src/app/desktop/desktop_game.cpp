@@ -70,6 +70,7 @@ bool DesktopGame::Launched() const {
 
 void DesktopGame::DrawFrame(float gameDt) {
     const view::ScreenLayout layout = window_.Layout();
+    FitScene(layout);
     room_.Prepare(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
     BuildUi(layout);
     room_.DrawPrepared();
@@ -77,6 +78,14 @@ void DesktopGame::DrawFrame(float gameDt) {
     // Drawn but not presented (a screenshot between frames): the next frame goes on screen, whole.
     windowAsked_ = true;
     backHolds_ = false;
+}
+
+// A window taller than the reference shape: the top bars and bottom panels go to its edges
+// before anything is drawn or tapped.
+void DesktopGame::FitScene(const view::ScreenLayout& layout) {
+    if (Scene* s = scene()) {
+        FitToScreen(*s, layout.extent);
+    }
 }
 
 void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
@@ -144,6 +153,7 @@ bool DesktopGame::RunFrame(float dt, bool drawAll) {
         return false;
     }
     const view::ScreenLayout layout = window_.Layout();
+    FitScene(layout);
     const bool roomChanged = room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
     BuildUi(layout);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());

@@ -87,6 +87,7 @@ private:
     // How long a frame may take before the next is due.
     [[nodiscard]] Clock::duration FrameBudget(bool presented) const;
     // ImGui's frame of the UI (no GL), then its drawing.
+    void FitScene(const view::ScreenLayout& layout);
     void BuildUi(const view::ScreenLayout& layout);
     void RenderUi();
     [[nodiscard]] bool Launched() const;

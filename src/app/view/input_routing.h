@@ -84,9 +84,9 @@ struct PointTarget {
 // decoy; neither behind an open panel (the pause panel). Returns whether a button was pressed.
 bool PressRoomObject(const Scene& scene, int index);
 
-// Escape: in a level resume if paused, else pause; on the level's end close the tripled coins'
-// thanks, else go to the menu; in the menu close the topmost open panel. Returns whether a
-// button was pressed.
+// Escape (and the page's back): in a level resume if paused, else pause; on the level's end close
+// the tripled coins' thanks, else go to the menu; in the menu close the topmost open panel.
+// Returns whether a button was pressed.
 bool PressEscape(const Scene& scene);
 
 // Nobody looks any more (the window lost its focus, the tab was hidden): a level that runs on

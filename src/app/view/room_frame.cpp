@@ -133,7 +133,15 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
             trackedGeneration_ = sceneGeneration;
         }
         const Mat4 view = poser_.ViewOf(*camera, !ResponseButtonsShown(*scene));
-        f.viewProjection = Multiply(camera->Projection(), view);
+        // On a tall phone the viewport runs past the reference screen above and below: the same
+        // projection, squeezed upright, keeps the reference screen where the camera puts it (so a
+        // button over a room object stays over it) and shows more of the room above and below.
+        Mat4 projection = camera->Projection();
+        const float squeeze = kScreenHeight / layout.ScreenHeight();
+        for (int column = 0; column < 4; ++column) {
+            projection[static_cast<std::size_t>(column * 4 + 1)] *= squeeze;
+        }
+        f.viewProjection = Multiply(projection, view);
         // The eye, for sorting: opaque parts nearest first, see-through ones farthest first.
         const Vec3 eye = camera->gameObject().worldPosition();
 

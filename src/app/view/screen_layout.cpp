@@ -8,9 +8,10 @@ namespace qr::view {
 PixelRect ScreenLayout::Viewport() const {
     const float left = offsetX * pixelsPerPointX;
     const float width = kScreenWidth * scale * pixelsPerPointX;
-    const float height = kScreenHeight * scale * pixelsPerPointY;
+    const float height = ScreenHeight() * scale * pixelsPerPointY;
     const float drawableHeight = windowHeight * pixelsPerPointY;
-    const float bottom = drawableHeight - (offsetY * pixelsPerPointY + height);
+    const float top = (offsetY - extent * scale) * pixelsPerPointY;
+    const float bottom = drawableHeight - (top + height);
     return PixelRect{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(bottom)),
                      static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
 }
@@ -28,6 +29,10 @@ ScreenLayout ComputeLayout(int windowWidth, int windowHeight, int drawableWidth,
     }
     layout.scale = std::min(layout.windowWidth / kScreenWidth, layout.windowHeight / kScreenHeight);
     layout.offsetX = (layout.windowWidth - kScreenWidth * layout.scale) * 0.5f;
+    // Taller than the reference shape: the screen goes on above and below, up to 9:21; beyond
+    // that the bars come back above and below.
+    const float referenceTall = layout.windowHeight / layout.scale;
+    layout.extent = std::clamp((referenceTall - kScreenHeight) * 0.5f, 0.0f, kMaxExtent);
     layout.offsetY = (layout.windowHeight - kScreenHeight * layout.scale) * 0.5f;
     return layout;
 }

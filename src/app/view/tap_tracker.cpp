@@ -52,21 +52,30 @@ std::string TapOutcome::Describe() const {
 }
 
 void TapTracker::SceneStarted() {
-    downButton_ = nullptr;
-    downDropped_ = false;
-    downMayDrag_ = false;
-    dragging_ = false;
+    CancelPress();
     lastValid_ = false;
 }
 
+void TapTracker::CancelPress() {
+    downButton_ = nullptr;
+    downDropped_ = false;
+    downOnVideoClose_ = false;
+    downMayDrag_ = false;
+    dragging_ = false;
+}
+
 bool TapTracker::DoubleTapOf(const TapContext& context, const Button* reached, Vec2 reference) const {
-    if (!lastValid_ || context.sceneGeneration != lastGeneration_ || context.now - lastAt_ > kDoubleTapSeconds ||
-        reached == lastButton_ || reached == nullptr) {
+    if (!lastValid_ || context.sceneGeneration != lastGeneration_ || reached == lastButton_ || reached == nullptr) {
         return false;
     }
-    // Where the first tap's button was, something else shows now; or the room object answered
-    // shows its decoy, whose square reaches a little beyond the round button.
-    return lastRect_.Contains(reference) || IsDecoyOf(reached, lastResponse_);
+    const double since = context.now - lastAt_;
+    // The room object answered shows its decoy, whose square reaches a little beyond the round
+    // button: a slip there costs a heart, so it is shielded longer.
+    if (IsDecoyOf(reached, lastResponse_)) {
+        return since <= kDecoyShieldSeconds;
+    }
+    // Where the first tap's button was, something else shows now.
+    return since <= kDoubleTapSeconds && lastRect_.Contains(reference);
 }
 
 TapOutcome TapTracker::PointerDown(const TapContext& context, Vec2 windowPoint) {
@@ -183,7 +192,7 @@ TapOutcome TapTracker::Key(const TapContext& context, TapKey key, int digit) {
     const bool answers = response != nullptr && !BehindOpenPanel(scene, *response);
     // The same key twice in a row: the second would reach the decoy of what the first answered.
     if (!answers && lastValid_ && lastResponse_ == index && context.sceneGeneration == lastGeneration_ &&
-        context.now - lastAt_ <= kDoubleTapSeconds) {
+        context.now - lastAt_ <= kDecoyShieldSeconds) {
         return TapOutcome{TapOutcome::Kind::Dropped, FindPressableButton(scene, op::kDecoy, object.decoyArg)};
     }
     if (!PressRoomObject(scene, index)) {
@@ -208,7 +217,7 @@ bool Scrolls(const Scene& scene, Vec2 reference) { return ScrollViewAt(scene, re
 
 }  // namespace
 
-TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads) {
+TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realNow) {
     TapContext context;
     context.scene = engine.currentScene();
     context.sceneGeneration = engine.sceneGeneration();
@@ -217,7 +226,7 @@ TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const 
     context.videoShowing = video.showing;
     context.videoClosable = video.closable;
     context.hitsVideoClose = &UiRenderer::HitsVideoClose;
-    context.now = engine.time().realtimeSinceStartup;
+    context.now = realNow >= 0.0 ? realNow : engine.time().realtimeSinceStartup;
     context.scrollsAt = &Scrolls;
     return context;
 }

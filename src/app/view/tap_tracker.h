@@ -6,9 +6,10 @@
 //     ImGui runs those), is no button's;
 //   - while the rewarded video covers the game only its close button takes a tap (and Escape);
 //   - a double tap lands once: for kDoubleTapSeconds after a tap, a tap that starts where the
-//     tapped button was and would reach another control (the answered response button hides at
-//     once and shows its decoy, a closed panel shows what lay beneath it) is dropped, and so is a
-//     tap on the decoy of a room object just answered;
+//     tapped button was and would reach another control (a closed panel shows what lay beneath
+//     it) is dropped; the decoy of a room object just answered (the response button hides at once
+//     and shows its decoy beneath) is shielded longer, for kDecoyShieldSeconds, since a second
+//     tap there costs a heart;
 //   - a press where something scrolls (TapContext::scrollsAt) that moves further than
 //     kDragDistance becomes a drag: no tap, and every move after that scrolls by what it moved;
 //   - keys 1..9 tap the room objects, Escape pauses, resumes, leaves the end panel or closes the
@@ -17,7 +18,8 @@
 // Every press ends in Button::Press(), the call a script's `press` makes.
 //
 // It knows no SDL and reads no clock: a host hands it plain events with the time they happened
-// (seconds, on one clock), the window layout and the video's state. Who calls it: the desktop
+// (seconds of real time, on one clock: a finger's pace, not the frames'), the window layout and
+// the video's state. Who calls it: the desktop
 // window's input handling (window_input.cpp) for SDL's events, the window's `tap` script command,
 // and any host that is not SDL (the web page) the same way.
 #pragma once
@@ -36,6 +38,8 @@ namespace qr::view {
 
 // A quick second tap within this long of the first one is part of a double tap.
 inline constexpr double kDoubleTapSeconds = 0.3;
+// A tap on the decoy beneath a response button answered this long ago or less is dropped.
+inline constexpr double kDecoyShieldSeconds = 0.5;
 // A press that moves further than this (reference points) over something that scrolls drags it.
 inline constexpr float kDragDistance = 12.0f;
 
@@ -47,7 +51,7 @@ struct TapContext {
     bool videoShowing = false;         // the rewarded video covers the window
     bool videoClosable = false;        // ... and shows its close button
     bool (*hitsVideoClose)(Vec2 reference) = nullptr;  // whether a point is on that button
-    double now = 0.0;                  // when the event happened, seconds
+    double now = 0.0;                  // when the event happened, seconds of real time
     // Whether a drag starting at that point scrolls something (a scrolling panel); null: nothing
     // scrolls, and a press only ever taps.
     bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;
@@ -87,6 +91,9 @@ public:
 
     // A new scene has started: the press in progress is void, and so is the last tap.
     void SceneStarted();
+    // The press in progress is void (another finger came down and is followed now); the last
+    // tap still guards against a double tap.
+    void CancelPress();
 
     // The button a press is held on now, which a release there would tap; null while nothing is
     // held, in a drag, or on the second half of a double tap. The renderer draws it pressed.
@@ -121,9 +128,12 @@ private:
 // the video's close is carried out. Who calls them: the window's input (window_input.cpp) and the
 // page's (app/web/web_input.cpp), at every event they hand the tracker, and for the wheel.
 
-// The scene, the layout, the video's state and the engine's clock (in step with the game's frames,
-// whether they follow the wall clock or a script's fixed frames) as they are now.
-[[nodiscard]] TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads);
+// The scene, the layout, the video's state and the time as they are now: `realNow` when the
+// host gives its own real clock (the page: a frame may take longer than the engine counts), else
+// the engine's (in step with the game's frames, whether they follow the wall clock or a script's
+// fixed frames).
+[[nodiscard]] TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads,
+                                      double realNow = -1.0);
 
 // Closes the video for a tap on its close button, scrolls for a drag; returns `outcome`.
 const TapOutcome& CarryOut(const TapOutcome& outcome, const Engine& engine, DrawnRewardedVideo& ads);

@@ -47,9 +47,9 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     ImGui::BeginDisabled(blocked);
     // Nothing of the UI spills onto the bars beside the reference screen.
     // Clipped at whole points, so a frame drawn a part at a time (ClipDrawData) cuts where a
-    // whole one does.
-    const Vec2 topLeft = WholePoints(layout.ToWindow({0.0f, 0.0f}));
-    const Vec2 bottomRight = WholePoints(layout.ToWindow({kScreenWidth, kScreenHeight}));
+    // whole one does; a tall screen's extent above and below the reference screen is the game's too.
+    const Vec2 topLeft = WholePoints(layout.ToWindow({0.0f, -layout.extent}));
+    const Vec2 bottomRight = WholePoints(layout.ToWindow({kScreenWidth, kScreenHeight + layout.extent}));
     ImGui::PushClipRect(ToIm(topLeft), ToIm(bottomRight), false);
     TrackFades(scene);
     const float outgoing = outgoing_ ? SceneFade() : 0.0f;

@@ -18,7 +18,8 @@ using namespace ui_paint;
 namespace {
 
 constexpr Vec2 kVideoCloseCenter{492.0f, 52.0f};
-constexpr float kVideoCloseRadius = 30.0f;
+// 72 units across: a finger's 48 CSS px on the narrowest phone (360 wide).
+constexpr float kVideoCloseRadius = 36.0f;
 
 }  // namespace
 
@@ -44,7 +45,7 @@ void UiRenderer::DrawVideo(const DrawnRewardedVideo::Screen& video, const Screen
     ImGui::ColorConvertHSVtoRGB(std::fmod(hue + 0.35f, 1.0f), 0.6f, 0.35f, r2, g2, b2);
     const ImU32 top = ToImU32(Color{r1, g1, b1, 1.0f}, 1.0f);
     const ImU32 bottom = ToImU32(Color{r2, g2, b2, 1.0f}, 1.0f);
-    dl->AddRectFilledMultiColor(at(0.0f, 0.0f), at(kScreenWidth, kScreenHeight), top, top, bottom, bottom);
+    dl->AddRectFilledMultiColor(at(0.0f, -layout.extent), at(kScreenWidth, kScreenHeight + layout.extent), top, top, bottom, bottom);
     const float bounce = std::fabs(std::sin(t * 2.6f));
     DrawCoin(Paint{dl, 1.0f}, at(270.0f, 470.0f - 140.0f * bounce), 70.0f * layout.scale, Color{1.0f, 1.0f, 1.0f, 1.0f});
 

@@ -33,6 +33,9 @@ using page::kCanvas;
 
 // Frame-work times kept for qr_web_frame_stats(): the last minute or so at 60 Hz.
 constexpr std::size_t kFrameTimesKept = 4096;
+// How long the phone buzzes for a heart lost and at the level end.
+constexpr int kSlipBuzzMs = 60;
+constexpr int kLevelEndBuzzMs = 200;
 
 }  // namespace
 
@@ -126,7 +129,7 @@ void WebGame::ContextLost() {
     (void)room_.release();
     (void)drawLists_.release();
     log_.Write("web: the drawing context was lost");
-    Hidden();
+    Away();
 }
 
 void WebGame::ContextRestored() {
@@ -141,7 +144,10 @@ void WebGame::ContextRestored() {
     }
     contextLost_ = false;
     resized_ = true;
-    Shown();
+    redraw_ = true;
+    if (!hidden_) {
+        Shown();  // the video goes on once the page can draw it again
+    }
     log_.Write("web: the drawing context is back");
 }
 
@@ -156,15 +162,37 @@ void WebGame::UpdateCanvasSize() {
     const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * pixelRatio_)));
     const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * pixelRatio_)));
     if (w != pixelWidth_ || h != pixelHeight_) {
-        emscripten_set_canvas_element_size(kCanvas, w, h);
+        emscripten_set_canvas_element_size(kCanvas, w, h);  // which clears the canvas
         pixelWidth_ = w;
         pixelHeight_ = h;
     }
+    redraw_ = true;
     layout_ = view::ComputeLayout(static_cast<int>(std::lround(cssWidth_)), static_cast<int>(std::lround(cssHeight_)),
                                      pixelWidth_, pixelHeight_);
 }
 
+// A phone taller than the reference shape: the top bars and bottom panels go to its edges.
+void WebGame::FitScene() {
+    if (Scene* s = scene()) {
+        FitToScreen(*s, layout_.extent);
+    }
+}
+
+void WebGame::Shown() {
+    hidden_ = false;
+    redraw_ = true;
+    lastFrameMs_ = -1.0;  // the time away is no frame's
+    ads_.SetSeen(true);
+}
+
 void WebGame::Hidden() {
+    hidden_ = true;
+    Away();
+}
+
+// Away from the game (the tab hidden, the phone turned, the context lost): the press in
+// progress is let go and a running level paused.
+void WebGame::Away() {
     input_.LetGo();
     ads_.SetSeen(false);  // the video waits for someone to watch it
     if (const Scene* s = scene(); s != nullptr && view::PauseWhileNobodyLooks(*s, ads_.screen().showing)) {
@@ -174,8 +202,6 @@ void WebGame::Hidden() {
     // The tab may be closing: whatever is in the folder goes to the browser's storage now.
     page::SyncSaves();
 }
-
-void WebGame::Shown() { ads_.SetSeen(true); }
 
 // A save is whole on disk once the save code tells of it (save_listener.h): the folder goes to
 // IndexedDB after the frame it happened in, so the browser's copy is always a whole save.
@@ -191,7 +217,7 @@ void WebGame::Draw(float gameDt) {
     if (contextLost_) {
         return;
     }
-    room_->Draw(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
+    const bool roomChanged = room_->Prepare(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
     io.DisplayFramebufferScale = ImVec2(layout_.pixelsPerPointX, layout_.pixelsPerPointY);
@@ -200,15 +226,60 @@ void WebGame::Draw(float gameDt) {
 #endif
     ui_.SetPressed(input_.held());
     ui_.BuildFrame(scene(), layout_, ads_, engine_.time().realtimeSinceStartup);
+    const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
+    if (!redraw_ && !roomChanged && !uiChanged) {
+        ++resting_;  // the canvas already shows this frame: no GL, so the browser presents nothing
+        return;
+    }
+    room_->DrawPrepared();
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
     glViewport(0, 0, pixelWidth_, pixelHeight_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 #else
     drawLists_->Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
 #endif
+    uiPicture_.Keep();
+    redraw_ = false;
+    ++presented_;
+}
+
+// What a phone does about the game, told to the page when it changes: the sound silenced while
+// the video shows; the screen kept awake while a level runs (not paused, not over); a short buzz
+// for a heart lost and a longer one at the level end, unless the sound is off.
+void WebGame::TellThePage() {
+    const bool video = ads_.screen().showing;
+    if (video != videoTold_) {
+        videoTold_ = video;
+        page::VideoShowing(video);
+    }
+    const Scene* s = scene();
+    const bool level = s != nullptr && s->name() == kMainScene;
+    const auto shown = [s](const char* name) {
+        const GameObject* object = s != nullptr ? s->Find(name) : nullptr;
+        return object != nullptr && object->activeInHierarchy();
+    };
+    const bool ended = level && shown("LevelEndPanel");
+    const bool running = level && !ended && !shown("PausePan") && !video;
+    if (running != awakeTold_) {
+        awakeTold_ = running;
+        page::KeepAwake(running);
+    }
+    const bool buzz = session_.record().sound > 0.0f;
+    // A tap on a decoy is a slip: a heart lost (the response button lies over a disturbed
+    // object's decoy, so a decoy reached is never an answer).
+    if (input_.TakeSlip() && level && buzz) {
+        page::Vibrate(kSlipBuzzMs);
+    }
+    if (ended && !endSeen_ && buzz) {
+        page::Vibrate(kLevelEndBuzzMs);
+    }
+    endSeen_ = ended;
 }
 
 void WebGame::Frame() {
+    if (hidden_) {
+        return;  // nobody sees it; the level waits on its pause panel
+    }
     const double start = emscripten_get_now();
     const float real = lastFrameMs_ < 0.0 ? 0.0f : static_cast<float>((start - lastFrameMs_) / 1000.0);
     lastFrameMs_ = start;
@@ -216,10 +287,13 @@ void WebGame::Frame() {
 
     UpdateCanvasSize();
     ImGui::GetIO().DeltaTime = std::max(dt, 1.0e-4f);
+    FitScene();
     input_.ApplyPointerEvents();
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
     FlushIfSaved();
+    FitScene();  // a scene loaded this frame
+    TellThePage();
     Draw(engine_.time().deltaTime);
     if (firstFrameDone_) {
         audio_.MakeClips();  // after the first frame is up: it need not wait for the sounds
@@ -269,6 +343,26 @@ std::string WebGame::ObjectState(const std::string& name) const {
         << topLeft.x + page::CanvasLeft() << ' ' << topLeft.y + page::CanvasTop() << ' ' << r.size.x * layout_.scale << ' '
         << r.size.y * layout_.scale << ' ' << std::setprecision(4) << (slider != nullptr ? slider->value() : -1.0f) << ' '
         << (text != nullptr ? text->text : std::string());
+    return out.str();
+}
+
+std::string WebGame::TargetsText() const {
+    const Scene* s = scene();
+    std::ostringstream out;
+    if (s == nullptr) {
+        return out.str();
+    }
+    out << std::fixed << std::setprecision(1);
+    for (const auto& object : s->objects()) {
+        const Button* button = object->GetComponent<Button>();
+        const bool target = (button != nullptr && button->style != ButtonStyle::Invisible) ||
+                            object->GetComponent<Slider>() != nullptr || object->GetComponent<ColorPicker>() != nullptr;
+        const Rect& r = object->rect;
+        if (!target || !object->activeInHierarchy() || r.size.x <= 0.0f || r.size.y <= 0.0f) {
+            continue;  // hidden, or scrolled out of its view
+        }
+        out << object->name() << ' ' << r.size.x * layout_.scale << ' ' << r.size.y * layout_.scale << '\n';
+    }
     return out.str();
 }
 

@@ -3,7 +3,11 @@
 // renderers (room, UI, draw lists) and the canvas's size, and runs one frame at a time: the
 // queued pointer events, one engine frame of the real time passed (at most kLongestFrame), the
 // sound following the audio sources, the save folder flushed to the browser's storage when the
-// game changed its save file (the session tells), the room and the UI drawn. It also answers what the browser tests ask (where a button is drawn, an
+// game changed its save file (the session tells), the room and the UI drawn -- and put on screen
+// only when the picture changed (a frame that would look the same touches no GL), nothing at all
+// while the tab is hidden. It tells the page what a phone does about the game: the sound silenced
+// while the video shows, the screen kept awake while a level runs, a buzz on a slip and at the
+// level end. It also answers what the browser tests ask (where a button is drawn, an
 // object's state, the frame-work figures).
 //
 // Who calls it: main() (web_host.cpp) makes the one WebGame and starts it; the browser's
@@ -21,6 +25,7 @@
 #include "app/view/room_renderer.h"
 #include "app/view/screen_layout.h"
 #include "app/view/sound_mixer.h"
+#include "app/view/ui_picture.h"
 #include "app/view/ui_renderer.h"
 #include "app/web/draw_list_renderer.h"
 #include "app/web/web_audio.h"
@@ -38,7 +43,8 @@ public:
     void Frame();
 
     void Hidden();
-    // The tab shows again: the rewarded video goes on from where it stood.
+    // The tab shows again (after Hidden()): the rewarded video goes on from where it stood and
+    // the next frame is drawn whatever it shows.
     void Shown();
     void Resized() { resized_ = true; }
     void ContextLost();
@@ -47,10 +53,16 @@ public:
     [[nodiscard]] std::string ObjectState(const std::string& name) const;
     [[nodiscard]] std::string SceneName() const { return scene() != nullptr ? scene()->name() : std::string(); }
     [[nodiscard]] std::string FrameStatsText() const;
+    // Every shown target a finger can hit (a drawn button, a slider, the colour picker), one a
+    // line: "NAME WIDTH HEIGHT" in CSS pixels, as laid out now.
+    [[nodiscard]] std::string TargetsText() const;
     void ResetFrameStats() {
         workMs_.clear();
         workNext_ = 0;
     }
+    // Frames put on screen, and frames run that showed nothing new (for the tests and the bench).
+    [[nodiscard]] long long presentedFrames() const { return presented_; }
+    [[nodiscard]] long long restingFrames() const { return resting_; }
     WebAudio& audio() { return audio_; }
     WebInput& input() { return input_; }
 
@@ -58,8 +70,11 @@ private:
     [[nodiscard]] Scene* scene() const { return engine_.currentScene(); }
     bool MakeRenderers(std::string& error);
     void UpdateCanvasSize();
+    void FitScene();
     void FlushIfSaved();
     void Draw(float gameDt);
+    void TellThePage();
+    void Away();
 
     ConsoleLog log_;
     BrowserNetwork network_;
@@ -89,6 +104,16 @@ private:
 
     // The game changed its save file since the folder last went to the browser's storage.
     bool saveChanged_ = false;
+
+    view::UiPicture uiPicture_;
+    bool redraw_ = true;  // the next frame goes on screen whatever it shows
+    bool hidden_ = false;
+    long long presented_ = 0;
+    long long resting_ = 0;
+    // What the page was last told.
+    bool videoTold_ = false;
+    bool awakeTold_ = false;
+    bool endSeen_ = false;
 
     double lastFrameMs_ = -1.0;
     bool firstFrameDone_ = false;

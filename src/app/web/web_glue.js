@@ -1,6 +1,7 @@
 // The page's side of the web host, put before emscripten's own code (--pre-js): the save folder
-// in IndexedDB, the sound, the back gesture, the tab being hidden, and a small window.quietroom
-// for the page and its tests. See web_host.h for the functions of the game it calls.
+// in IndexedDB, the sound (silent while the tab is hidden and while the video shows), the back
+// gesture, the tab being hidden, the phone's buzz and wake lock, the loading screen's progress,
+// and a small window.quietroom for the page and its tests. See web_host.h for the functions of the game it calls.
 
 // When the start-up's steps were done, in ms from navigation: quietroom.startup.
 var qrStartup = { script: performance.now() };
@@ -51,8 +52,31 @@ Module.qrSyncSaves = function () {
 
 // Sound: browsers start an AudioContext suspended until the player touches, clicks or types,
 // so it is made (and resumed) on those. The game's mixer fills each block at the context's rate.
+// While the tab is hidden or the rewarded video shows, the context is suspended (as the window
+// holds its device): nothing plays on behind another tab or under the advert.
 var qrAudio = null;
 var qrReady = false;
+var qrVideo = false;
+var qrTurned = false;
+function qrSilenced() {
+  return document.visibilityState === 'hidden' || qrVideo || qrTurned;
+}
+function qrFollowSilence() {
+  if (!qrAudio) {
+    return;
+  }
+  if (qrSilenced()) {
+    if (qrAudio.state === 'running') {
+      qrAudio.suspend();
+    }
+  } else if (qrAudio.state === 'suspended') {
+    qrAudio.resume();
+  }
+}
+Module.qrVideoShowing = function (showing) {
+  qrVideo = showing;
+  qrFollowSilence();
+};
 Module.qrStartAudio = function () {
   if (!qrReady) {
     return;
@@ -72,9 +96,7 @@ Module.qrStartAudio = function () {
     node.connect(qrAudio.destination);
     console.log('web: sound at ' + qrAudio.sampleRate + ' Hz');
   }
-  if (qrAudio.state === 'suspended') {
-    qrAudio.resume();
-  }
+  qrFollowSilence();
 };
 ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
   window.addEventListener(type, Module.qrStartAudio, { capture: true, passive: true });
@@ -85,6 +107,53 @@ Module.qrFirstFrame = function () {
   qrStartup.firstFrame = ms;
   window.quietroom.firstFrameMs = ms;
   console.log('web: first frame ' + ms.toFixed(0) + ' ms after navigation');
+  if (window.quietroomProgress) {
+    window.quietroomProgress(1);
+  }
+  if (window.quietroomLoaded) {
+    window.quietroomLoaded();
+  }
+  if (window.quietroomRegisterOffline) {
+    window.quietroomRegisterOffline();
+  }
+};
+
+// A buzz for a slip and at the level end (the game leaves it out when the sound is off).
+Module.qrVibrate = function (ms) {
+  if (navigator.vibrate) {
+    try { navigator.vibrate(ms); } catch (e) { /* not allowed before the first touch */ }
+  }
+};
+
+// The screen stays on while a level runs; the browser lets go of the lock when the tab is hidden,
+// so it is asked for again when the tab comes back with the level still running.
+var qrAwake = false;
+var qrWakeLock = null;
+function qrFollowAwake() {
+  if (qrAwake && !qrWakeLock && document.visibilityState === 'visible' && navigator.wakeLock) {
+    navigator.wakeLock.request('screen').then(function (lock) {
+      qrWakeLock = lock;
+      lock.addEventListener('release', function () { qrWakeLock = null; });
+      if (!qrAwake) {
+        lock.release();
+      }
+    }, function () { /* refused (battery saver): the screen may sleep */ });
+  } else if (!qrAwake && qrWakeLock) {
+    qrWakeLock.release();
+    qrWakeLock = null;
+  }
+}
+Module.qrKeepAwake = function (awake) {
+  qrAwake = awake;
+  qrFollowAwake();
+};
+
+// The loading screen's bar (index.html): the download of the game's files, then its start.
+Module.setStatus = function (text) {
+  var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+  if (m && window.quietroomProgress) {
+    window.quietroomProgress(0.9 * Number(m[1]) / Math.max(1, Number(m[2])));
+  }
 };
 
 Module.qrFailed = function (message) {
@@ -96,23 +165,56 @@ Module.qrFailed = function (message) {
 Module.onRuntimeInitialized = function () {
   qrReady = true;
   qrStartup.runtime = performance.now();
-  // The back gesture is Escape: one page of history of our own to step back from. When Escape
-  // has nothing to close, the entry is not put back, so the next back leaves the page.
+  if (window.quietroomProgress) {
+    window.quietroomProgress(0.95);
+  }
+  // The phone turned sideways (index.html shows the turn screen): held as when hidden.
+  window.quietroomTurned = function (turned) {
+    qrTurned = turned;
+    if (turned) {
+      Module._qr_web_hidden();
+    } else if (document.visibilityState === 'visible') {
+      Module._qr_web_shown();
+    }
+    qrFollowSilence();
+  };
+  if (document.getElementById('turn') && !document.getElementById('turn').hidden) {
+    window.quietroomTurned(true);
+  }
+  // The back gesture is Escape, one step back: a panel closes, a level pauses, the end panel
+  // goes to the menu. On the bare menu the game stays and says how to leave; a second back
+  // within kLeaveMs leaves the page.
+  var kLeaveMs = 2000;
+  var backedAt = -Infinity;
   history.pushState({ quietroom: true }, '');
   window.addEventListener('popstate', function () {
     if (Module._qr_web_escape()) {
       history.pushState({ quietroom: true }, '');
+      return;
+    }
+    var now = performance.now();
+    if (now - backedAt <= kLeaveMs) {
+      history.back();  // the page before the game
+      return;
+    }
+    backedAt = now;
+    history.pushState({ quietroom: true }, '');
+    if (window.quietroomToast) {
+      window.quietroomToast('Press back again to leave', kLeaveMs);
     }
   });
   // Hidden (another app, the tab switcher, the screen off) or closing: the level waits on its
-  // pause panel, the rewarded video stands still and the save goes to storage now, while the page
-  // may still run. Shown again, the video goes on.
+  // pause panel, the rewarded video stands still, the sound stops and the save goes to storage now,
+  // while the page may still run. Shown again: the video goes on, the sound too (unless the video
+  // shows) and the next frame is drawn.
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') {
       Module._qr_web_hidden();
-    } else {
+    } else if (!qrTurned) {
       Module._qr_web_shown();
+      qrFollowAwake();
     }
+    qrFollowSilence();
   });
   window.addEventListener('pagehide', function () {
     Module._qr_web_hidden();
@@ -161,5 +263,34 @@ window.quietroom = {
   },
   flushes: function () {
     return qrFlushes;
+  },
+  // Whether a flush runs or waits to run.
+  flushing: function () {
+    return qrSyncing || qrSyncAgain;
+  },
+  // The AudioContext's state ('running', 'suspended'), or 'none' before the first touch.
+  audioState: function () {
+    return qrAudio ? qrAudio.state : 'none';
+  },
+  // { presented, resting }: frames put on screen, and frames that showed nothing new.
+  presented: function () {
+    if (!qrReady) {
+      return null;
+    }
+    var w = Module.ccall('qr_web_presented', 'string', [], []).split(' ');
+    return { presented: Number(w[0]), resting: Number(w[1]) };
+  },
+  // Every shown target of the scene: [{ name, width, height }] in CSS pixels.
+  targets: function () {
+    if (!qrReady) {
+      return [];
+    }
+    return Module.ccall('qr_web_targets', 'string', [], []).split('\n').filter(Boolean).map(function (line) {
+      var w = line.split(' ');
+      return { name: w[0], width: Number(w[1]), height: Number(w[2]) };
+    });
+  },
+  wakeLocked: function () {
+    return qrWakeLock !== null;
   },
 };

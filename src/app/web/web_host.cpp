@@ -28,6 +28,9 @@ EM_JS(double, qr_js_seed, (), {
 EM_JS(void, qr_js_first_frame, (), { Module.qrFirstFrame(); });
 EM_JS(void, qr_js_startup_mark, (const char* step), { window.quietroom.startup[UTF8ToString(step)] = performance.now(); });
 EM_JS(void, qr_js_failed, (const char* message), { Module.qrFailed(UTF8ToString(message)); });
+EM_JS(void, qr_js_video_showing, (int showing), { Module.qrVideoShowing(showing !== 0); });
+EM_JS(void, qr_js_keep_awake, (int awake), { Module.qrKeepAwake(awake !== 0); });
+EM_JS(void, qr_js_vibrate, (int ms), { Module.qrVibrate(ms); });
 // clang-format on
 
 }  // namespace
@@ -41,6 +44,9 @@ double SeedFromAddress() { return qr_js_seed(); }
 void FirstFrameShown() { qr_js_first_frame(); }
 void StartupMark(const char* step) { qr_js_startup_mark(step); }
 void Failed(const char* message) { qr_js_failed(message); }
+void VideoShowing(bool showing) { qr_js_video_showing(showing ? 1 : 0); }
+void KeepAwake(bool awake) { qr_js_keep_awake(awake ? 1 : 0); }
+void Vibrate(int ms) { qr_js_vibrate(ms); }
 
 }  // namespace page
 
@@ -134,6 +140,13 @@ EMSCRIPTEN_KEEPALIVE void qr_web_shown() {
     }
 }
 
+// "PRESENTED RESTING": frames put on screen, and frames that showed nothing new.
+EMSCRIPTEN_KEEPALIVE const char* qr_web_presented() {
+    static std::string answer;
+    answer = game != nullptr ? std::to_string(game->presentedFrames()) + " " + std::to_string(game->restingFrames()) : "0 0";
+    return answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const float* qr_web_audio_render(int count, double sampleRate) {
     static float silence[1] = {0.0f};
     if (game == nullptr || count <= 0) {
@@ -157,6 +170,12 @@ EMSCRIPTEN_KEEPALIVE const char* qr_web_object(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* qr_web_scene() {
     static std::string answer;
     answer = game != nullptr ? game->SceneName() : "";
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qr_web_targets() {
+    static std::string answer;
+    answer = game != nullptr ? game->TargetsText() : "";
     return answer.c_str();
 }
 

@@ -1,8 +1,14 @@
 // The page's pointer and keys, on the window's rules. Mouse and touch events queue up as the
-// browser sends them (CSS pixels from the canvas's top left; one finger plays, a second one is
-// ignored); each frame hands the queue to Dear ImGui and to the window's tap tracker (double
-// taps, panels, the video, the bars) up to and including one press or release, so Dear ImGui
-// sees every touch go down and up. Digits, Escape, Enter and Space are the window's keys.
+// browser sends them (CSS pixels from the canvas's top left); each frame hands the queue to Dear
+// ImGui and to the window's tap tracker (double taps, panels, the video, the bars) up to and
+// including one press or release, so Dear ImGui sees every touch go down and up. Digits, Escape,
+// Enter and Space are the window's keys.
+//
+// Fingers, by their touch identifiers: the finger that came down last is the one followed. A
+// finger resting on the glass (holding the phone, on a bar) blocks no other: when another comes
+// down, the resting one's press is dropped (as a slide off would be; it taps nothing when it
+// lifts) and the new finger's tap acts. Times are the page's real clock, so the double-tap
+// guard keeps a finger's pace however slowly the frames come.
 //
 // Owns: the queue, the finger being followed, the tap tracker and whether a press is held.
 // Who calls it: the html5 event callbacks and the page's back gesture (web_host.cpp) queue and
@@ -12,6 +18,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "app/view/drawn_rewarded_video.h"
 #include "app/view/screen_layout.h"
@@ -25,6 +32,8 @@ struct PointerEvent {
     enum class Kind { Down, Move, Up } kind = Kind::Move;
     Vec2 at;             // CSS pixels from the canvas's top left
     bool touch = false;  // a finger: once lifted, nothing hovers
+    bool cancel = false;  // Up only: the press is dropped, nothing is tapped (another finger came)
+    double timeMs = 0.0;  // the page's clock when the browser sent it
 };
 
 class WebInput {
@@ -33,8 +42,8 @@ public:
     WebInput(Engine& engine, view::DrawnRewardedVideo& ads, const view::ScreenLayout& layout)
         : engine_(engine), ads_(ads), layout_(layout) {}
 
-    void QueueMouse(PointerEvent::Kind kind, Vec2 at) { pointer_.push_back(PointerEvent{kind, at, false}); }
-    // The browser's touch identifiers: only the first finger down is followed until it lifts.
+    void QueueMouse(PointerEvent::Kind kind, Vec2 at);
+    // The browser's touch identifiers: the last finger down is followed until it lifts.
     void TouchStart(int id, Vec2 at);
     void TouchMove(int id, Vec2 at);
     void TouchEnd(int id, Vec2 at);  // lifted or cancelled
@@ -44,6 +53,9 @@ public:
     void KeyDown(const std::string& key);
     // The Escape key or the back gesture; true when it pressed something or closed the video.
     bool Escape();
+
+    // Whether a decoy was pressed since the last call (the page buzzes for a slip).
+    bool TakeSlip() { return std::exchange(slipped_, false); }
 
     // A press held across a scene change belongs to the old scene's button.
     void SceneStarted() { tracker_.SceneStarted(); }
@@ -56,7 +68,7 @@ public:
     }
 
 private:
-    [[nodiscard]] view::TapContext TapContextNow() const;
+    [[nodiscard]] view::TapContext TapContextAt(double timeMs) const;
     view::TapOutcome Apply(const view::TapOutcome& outcome);
 
     Engine& engine_;
@@ -65,9 +77,11 @@ private:
 
     std::deque<PointerEvent> pointer_;
     int touchId_ = -1;          // the touch being followed; -1 for none
+    Vec2 lastTouchAt_{};        // where it was last
     bool pointerGone_ = false;  // a touch ended: nothing hovers any more
     view::TapTracker tracker_;
     bool held_ = false;
+    bool slipped_ = false;
 };
 
 }  // namespace qr::web

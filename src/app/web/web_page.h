@@ -23,5 +23,11 @@ void FirstFrameShown();
 void StartupMark(const char* step);
 // Shows the page's "cannot start" message.
 void Failed(const char* message);
+// The rewarded video covers the game (the page silences the sound meanwhile) or is gone.
+void VideoShowing(bool showing);
+// A level runs: the page holds a screen wake lock while it does.
+void KeepAwake(bool awake);
+// A buzz of that many milliseconds, where the phone can.
+void Vibrate(int ms);
 
 }  // namespace qr::web::page

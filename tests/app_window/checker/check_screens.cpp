@@ -123,11 +123,13 @@ void CheckNotBlank(const std::string& file, const Picture& p) {
     }
 }
 
-// Where the game's reference screen (540x960) lies in a picture of that size.
+// Where the game's reference screen (540x960) lies in a picture of that size; a picture taller
+// than 9:16, up to 9:21, is filled, and `extent` reference units of screen lie above and below.
 struct Layout {
     double scale = 1.0;
     double offsetX = 0.0;
     double offsetY = 0.0;
+    double extent = 0.0;
 };
 
 Layout LayoutOf(const Picture& p) {
@@ -135,6 +137,7 @@ Layout LayoutOf(const Picture& p) {
     l.scale = std::min(p.width / 540.0, p.height / 960.0);
     l.offsetX = (p.width - 540.0 * l.scale) * 0.5;
     l.offsetY = (p.height - 960.0 * l.scale) * 0.5;
+    l.extent = std::clamp((p.height / l.scale - 960.0) * 0.5, 0.0, (540.0 * 21.0 / 9.0 - 960.0) * 0.5);
     return l;
 }
 
@@ -146,11 +149,13 @@ Rgb FromUnit(double r, double g, double b) {
     return {static_cast<int>(std::lround(r * 255.0)), static_cast<int>(std::lround(g * 255.0)), static_cast<int>(std::lround(b * 255.0))};
 }
 
-// One sample of a screen's look: at a reference point, this colour.
+// One sample of a screen's look: at a reference point, this colour; `edge` -1 on something kept
+// to the screen's top edge (a top bar), +1 to its bottom (Play, the shop), 0 in the middle.
 struct Sample {
     double x = 0.0;
     double y = 0.0;
     Rgb colour;
+    int edge = 0;
 };
 
 // What each kind of screen must show, in the game's own colours: a few places on it; most must
@@ -174,9 +179,9 @@ const std::vector<ScreenLook>& Looks() {
         // The rules over the Play button: its green must not show through the panel.
         {"rules", {{140, 760, panel}, {400, 760, panel}, {160, 790, panel}, {380, 790, panel}}, true},
         // The Shop button held down, drawn darker than its own blue.
-        {"shop-held", {{160, 860, heldButton}, {380, 900, heldButton}, {160, 900, heldButton}, {380, 860, heldButton}}, true},
+        {"shop-held", {{160, 860, heldButton, 1}, {380, 900, heldButton, 1}, {160, 900, heldButton, 1}, {380, 860, heldButton, 1}}, true},
         // The level's three hearts in the top bar, nothing over them.
-        {"hearts", {{34, 44, FromUnit(0.9, 0.2, 0.25)}, {74, 44, FromUnit(0.9, 0.2, 0.25)}, {114, 44, FromUnit(0.9, 0.2, 0.25)}}},
+        {"hearts", {{34, 50, FromUnit(0.9, 0.2, 0.25), -1}, {74, 50, FromUnit(0.9, 0.2, 0.25), -1}, {114, 50, FromUnit(0.9, 0.2, 0.25), -1}}},
         // The end panel's mark beside the best score.
         {"new-best", {{400, 404, newBest}, {490, 404, newBest}, {445, 387, newBest}}},
         // The offline line under the share, its ends clear of its text.
@@ -184,10 +189,10 @@ const std::vector<ScreenLook>& Looks() {
         // The thanks for watching covers the end card whole: where the end card's buttons and best
         // score lie, only the thanks' own panel shows.
         {"thanks-covers-end", {{120, 690, panel}, {430, 690, panel}, {80, 404, panel}}, true},
-        {"menu", {{140, 760, play}, {400, 760, play}, {160, 790, play}}},
-        {"shop", {{4, 600, panel}, {536, 700, panel}, {4, 940, panel}}},
+        {"menu", {{140, 760, play, 1}, {400, 760, play, 1}, {160, 790, play, 1}}},
+        {"shop", {{4, 600, panel, 1}, {536, 700, panel, 1}, {4, 940, panel, 1}}},
         {"settings", {{45, 180, panel}, {495, 780, panel}, {45, 640, panel}}},
-        {"level", {{436, 44, button}, {520, 44, button}, {478, 24, button}}},
+        {"level", {{436, 44, button, -1}, {520, 44, button, -1}, {478, 24, button, -1}}},
         {"end-panel", {{50, 200, panel}, {490, 760, panel}, {108, 566, gold}, {432, 566, gold}}},
         {"video", {{45, 890, {255, 210, 60}}, {60, 890, {255, 210, 60}}}},
         {"tripled", {{75, 320, panel}, {465, 640, panel}, {166, 585, play}, {374, 585, play}}},
@@ -209,7 +214,7 @@ void CheckShows(const std::string& file, const Picture& p, const std::string& ki
     std::string seen;
     for (const Sample& sample : it->samples) {
         const int x = static_cast<int>(std::lround(l.offsetX + sample.x * l.scale));
-        const int y = static_cast<int>(std::lround(l.offsetY + sample.y * l.scale));
+        const int y = static_cast<int>(std::lround(l.offsetY + (sample.y + sample.edge * l.extent) * l.scale));
         if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
             continue;
         }
@@ -226,7 +231,7 @@ void CheckShows(const std::string& file, const Picture& p, const std::string& ki
     } else if (!shown && shows) {
         Fail(file + " shows the " + kind + " already:" + seen);
     }
-    if (kind == "video" && l.offsetX + l.offsetY >= 4.0) {
+    if (kind == "video" && l.offsetX + l.offsetY - l.extent * l.scale >= 4.0) {
         // The video covers the bars too.
         const Rgb corner = p.At(1, 1);
         if (!Near(corner, {0, 0, 0}, 8)) {

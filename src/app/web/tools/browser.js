@@ -32,7 +32,10 @@ async function launch(puppeteer, profile) {
   });
 }
 
-// A phone's viewport: 360x640 CSS pixels at three device pixels each, with touch.
-const kPhone = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// A phone's viewport: a tall 360x800 CSS pixels (9:20) at three device pixels each, with touch;
+// a wider one at 2.625; and the narrowest shape the game is laid out for (16:9).
+const kPhone = { width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const kWidePhone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const kShortPhone = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-module.exports = { loadPuppeteer, chromiumPath, launch, kPhone };
+module.exports = { loadPuppeteer, chromiumPath, launch, kPhone, kWidePhone, kShortPhone };

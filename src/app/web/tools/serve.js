@@ -1,12 +1,16 @@
 // A small static file server for the page: the right types (application/wasm among them, which
-// WebAssembly's streaming compile insists on), no caching by the browser (the service worker
-// keeps the offline copy), nothing outside the folder served.
+// WebAssembly's streaming compile insists on), nothing outside the folder served. The build's
+// precompressed copies (FILE.br, FILE.gz, from finish_site.js) go out with Content-Encoding to a
+// browser that takes them; every answer carries an ETag (a hash of the file), so the browser
+// keeps what it fetched and asks again only "has it changed?" (304 when not): a repeat visit,
+// and the service worker's copy of what the first visit fetched, download nothing twice.
 //
 //   node src/app/web/tools/serve.js DIR [--host ADDR] [--port N]
 //
 // Also a module: require('./serve').serve(dir, host, port) resolves to the listening server.
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -21,6 +25,37 @@ const kTypes = {
   '.png': 'image/png',
   '.ico': 'image/x-icon',
 };
+
+// The ETag of a file, kept while its size and time stay the same.
+const etags = new Map();
+function etagOf(file, st) {
+  const key = `${file}:${st.size}:${st.mtimeMs}`;
+  let tag = etags.get(key);
+  if (tag === undefined) {
+    tag = '"' + crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64url').slice(0, 22) + '"';
+    etags.set(key, tag);
+  }
+  return tag;
+}
+
+// The precompressed copy of FILE the request's Accept-Encoding takes, brotli first.
+function encodedCopy(file, accepted) {
+  const taken = new Set();
+  for (const part of accepted.split(',')) {
+    const [name, ...params] = part.split(';').map((w) => w.trim().toLowerCase());
+    const q = params.find((p) => p.startsWith('q='));
+    if (name && (q === undefined || Number(q.slice(2)) > 0)) {
+      taken.add(name);
+    }
+  }
+  const takes = (name) => taken.has(name);
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (takes(encoding) && fs.existsSync(file + suffix)) {
+      return { encoding, file: file + suffix };
+    }
+  }
+  return null;
+}
 
 function handler(root) {
   return (req, res) => {
@@ -48,16 +83,31 @@ function handler(root) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
-      res.writeHead(200, {
+      const etag = etagOf(file, st);
+      const headers = {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': st.size,
+        // Kept, but asked about again before use: a new build is seen at the next visit.
         'Cache-Control': 'no-cache',
-      });
+        ETag: etag,
+        Vary: 'Accept-Encoding',
+      };
+      const asked = req.headers['if-none-match'];
+      if (asked !== undefined && asked.split(',').map((t) => t.trim().replace(/^W\//, '')).includes(etag)) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      const copy = encodedCopy(file, String(req.headers['accept-encoding'] || ''));
+      const sent = copy !== null ? copy.file : file;
+      if (copy !== null) {
+        headers['Content-Encoding'] = copy.encoding;
+      }
+      headers['Content-Length'] = copy !== null ? fs.statSync(sent).size : st.size;
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') {
         res.end();
         return;
       }
-      fs.createReadStream(file).pipe(res);
+      fs.createReadStream(sent).pipe(res);
     });
   };
 }

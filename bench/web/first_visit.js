@@ -1,0 +1,138 @@
+// A first visit to the page as a phone on a slow network makes it: bytes on the wire, counted by
+// a proxy between the browser and scripts/web's server (every byte of every answer, headers
+// included, until the service worker has its offline copy); the time until the loading screen
+// shows (the first contentful paint: from navigation, and from the arrival of the page's HTML,
+// which alone takes a round trip and more) and until the game's first frame, with Chromium's network
+// emulated as Lighthouse's slow 4G (562.5 ms round trip, 1474.56 kbit/s down, 675 up: its 150 ms
+// and 1.6 Mbit/s with DevTools' adjustment); and the same visit repeated, which should fetch
+// nothing new. Fresh profile per run; N runs (default 3), median and worst.
+//
+//   node bench/web/first_visit.js SITE NODE_MODULES [--runs N]
+'use strict';
+
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const { serve } = require('../../src/app/web/tools/serve');
+const browser = require('../../src/app/web/tools/browser');
+
+const args = process.argv.slice(2);
+const site = args[0];
+const modules = args[1];
+let runs = 3;
+for (let i = 2; i < args.length; i++) {
+  if (args[i] === '--runs') runs = Number(args[++i]);
+}
+if (!site || !modules || !(runs > 0)) {
+  console.error('usage: first_visit.js SITE NODE_MODULES [--runs N]');
+  process.exit(2);
+}
+const puppeteer = browser.loadPuppeteer(modules);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const kSlow4G = { offline: false, latency: 562.5, downloadThroughput: (1474.56 * 1024) / 8, uploadThroughput: (675 * 1024) / 8 };
+
+// A TCP proxy in front of the server that counts the bytes it sends back and the requests.
+function countingProxy(target) {
+  const counts = { bytes: 0, requests: 0, files: [] };
+  const proxy = net.createServer((client) => {
+    const upstream = net.connect(target, '127.0.0.1');
+    client.on('data', (d) => {
+      const text = d.toString('latin1');
+      for (const m of text.matchAll(/^(GET|HEAD) (\S+) HTTP/gm)) {
+        counts.requests++;
+        counts.files.push(m[2]);
+      }
+      upstream.write(d);
+    });
+    upstream.on('data', (d) => {
+      counts.bytes += d.length;
+      client.write(d);
+    });
+    const end = () => { client.destroy(); upstream.destroy(); };
+    client.on('error', end);
+    upstream.on('error', end);
+    client.on('close', end);
+    upstream.on('close', end);
+  });
+  return new Promise((resolve) => proxy.listen(0, '127.0.0.1', () => resolve({ proxy, counts })));
+}
+
+async function visit(b, url, counts) {
+  const page = await b.newPage();
+  await page.setViewport(browser.kPhone);
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', kSlow4G);
+  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  await page.waitForFunction(() => window.quietroom && window.quietroom.firstFrameMs !== null, { timeout: 120000 });
+  const times = await page.evaluate(() => {
+    const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+    const nav = performance.getEntriesByType('navigation')[0];
+    return { loading: paint ? paint.startTime : null, afterPage: paint && nav ? paint.startTime - nav.responseEnd : null,
+             firstFrame: window.quietroom.firstFrameMs };
+  });
+  // The offline copy: the service worker is registered after the first frame; its install is part
+  // of the first visit's bytes.
+  await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then((r) => new Promise((done) => {
+    const w = r.active;
+    if (!w || w.state === 'activated') done();
+    else w.addEventListener('statechange', () => { if (w.state === 'activated') done(); });
+  })), new Promise((done) => setTimeout(done, 60000))]));
+  await sleep(1000);
+  const bytes = counts.bytes;
+  const requests = counts.requests;
+  await page.close();
+  return { ...times, bytes, requests };
+}
+
+async function main() {
+  const server = await serve(site, '127.0.0.1', 0);
+  const { proxy, counts } = await countingProxy(server.address().port);
+  // 'localhost' (not 127.0.0.1): a secure context for the service worker, through the proxy.
+  const url = `http://localhost:${proxy.address().port}/`;
+  const first = [];
+  let repeat = null;
+  try {
+    for (let i = 0; i < runs; i++) {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qr-visit-'));
+      const b = await browser.launch(puppeteer, profile);
+      try {
+        counts.bytes = 0;
+        counts.requests = 0;
+        counts.files = [];
+        first.push(await visit(b, url, counts));
+        if (i === 0) {
+          console.log(`bench: first visit fetched ${counts.files.join(' ')}`);
+          counts.bytes = 0;
+          counts.requests = 0;
+          counts.files = [];
+          repeat = await visit(b, url, counts);
+          console.log(`bench: repeat visit fetched ${counts.files.join(' ') || 'nothing'}`);
+        }
+      } finally {
+        await b.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    proxy.close();
+    server.close();
+  }
+  const stat = (key) => {
+    const v = first.map((r) => r[key]).sort((a, b) => a - b);
+    return { median: v[Math.floor(v.length / 2)], worst: v[v.length - 1] };
+  };
+  const ms = (s) => `median ${s.median.toFixed(0)} ms, worst ${s.worst.toFixed(0)} ms`;
+  console.log(`bench: first visit, slow 4G, ${runs} fresh profiles:`);
+  console.log(`bench:   bytes on the wire ${stat('bytes').median} (worst ${stat('bytes').worst}) in ${stat('requests').median} requests`);
+  console.log(`bench:   loading screen shown: ${ms(stat('loading'))} after navigation; ${ms(stat('afterPage'))} after the page's HTML arrived`);
+  console.log(`bench:   first game frame:     ${ms(stat('firstFrame'))}`);
+  console.log(`bench: repeat visit: ${repeat.bytes} bytes in ${repeat.requests} requests, first frame ${repeat.firstFrame.toFixed(0)} ms`);
+}
+
+main().catch((e) => {
+  console.error(`first_visit: ${e.stack || e}`);
+  process.exit(1);
+});
