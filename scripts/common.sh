@@ -17,8 +17,8 @@ QR_GAME_PACKAGES=(
 # Everything the tests add (scripts/test): GoogleTest and Google Benchmark, a virtual display and
 # real input for the window tests, clang's sanitizers and libFuzzer, valgrind, and for the page
 # emscripten, Chromium, fonttools (the fonts cut to the glyphs shown) and dpkg-dev (Dear ImGui's
-# source package), binaryen (wasm-opt, which trims the page's wasm). npm is added when the machine
-# has no npm command of its own (see below).
+# source package), binaryen (wasm-opt, which emscripten runs over the page's wasm). npm is added
+# when the machine has no npm command of its own (see below).
 QR_TEST_PACKAGES=(
   "${QR_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev

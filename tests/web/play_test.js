@@ -24,7 +24,8 @@
 // a drag of the sound slider; the back gesture closing a panel; the tab being hidden pausing a
 // level, silencing it and drawing nothing, the paused level resting once shown again; then a
 // reload and a browser restart on the same profile, both finding the purse, the colour and the
-// volume as they were left, also once turned to landscape (the turn-the-phone screen) and back
+// volume as they were left, also once turned to landscape (the turn-the-phone screen, over a
+// level paused) and back
 // and once the page's GPU context has been lost and given back; the wider phone filled too; a
 // second tab refused while the first plays; and, with the network gone, the page started again
 // from its service worker's copy, the game telling the player it is offline.
@@ -510,6 +511,13 @@ async function main() {
     await sleep(1000);
     const pausedFrames = (await presentedNow(page)) - presentedPaused;
     check(pausedFrames <= 3, `the paused level rests: ${pausedFrames} frames put on screen in a second`);
+    // Turned sideways in a running level: the turn screen, over the level paused.
+    await tapButton(page, 'PauseGame', 'false');
+    await until('the level to run again', async () => !(await probe(page, 'PauseGame', 'false')).shown, 3000);
+    await page.setViewport({ ...browser.kPhone, width: 800, height: 360 });
+    await until('the turn-the-phone screen in a level', () => page.evaluate(() => !document.getElementById('turn').hidden), 5000);
+    check((await probe(page, 'PauseGame', 'false')).shown, 'turning the phone sideways paused the level under the turn screen');
+    await setViewportAndWait(page, browser.kPhone);
     // Finished from the pause panel: the level's coins are the player's too.
     const flushesBeforeFinish = await flushCount(page);
     await tapButton(page, 'FinishLevel');
