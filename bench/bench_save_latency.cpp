@@ -73,8 +73,7 @@ void BM_FsyncFloorEach(benchmark::State& state) {
     bool ok = true;
     bench::TimeEach(state, [&] {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-             ::fsync(fd) == 0 && ok;
+        ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0 && ok;
         if (fd >= 0) {
             ::close(fd);
         }

@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         open = Frame(window);
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    const double cpuPerFrameMs = frameMs.empty() ? 0.0 : (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(frameMs.size());
+    const double cpuPerFrameMs =
+        frameMs.empty() ? 0.0 : (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(frameMs.size());
 
     // Every frame drawn at 60 Hz, as a loop that never rests would.
     const double idleCpuStart = ProcessCpuSeconds();
@@ -183,8 +184,9 @@ int main(int argc, char** argv) {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::ostringstream out;
     out << std::fixed << std::setprecision(2);
-    out << "bench: " << frameMs.size() << (oneShader ? " frames of a window with one shader at " : " frames of an empty window at ") << kWidth << "x" << kHeight << " on "
-        << (renderer != nullptr ? renderer : "an unknown renderer") << "\n";
+    out << "bench: " << frameMs.size()
+        << (oneShader ? " frames of a window with one shader at " : " frames of an empty window at ") << kWidth << "x" << kHeight
+        << " on " << (renderer != nullptr ? renderer : "an unknown renderer") << "\n";
     out << "bench: frame time median " << stats.medianMs << " ms, p99 " << stats.p99Ms << " ms, max " << stats.maxMs << " ms\n";
     out << "bench: cpu time per frame " << cpuPerFrameMs << " ms (all threads)\n";
     out << "bench: idle cpu " << idleShare << " % of one core (every frame drawn at 60 Hz for " << idleSeconds << " s)\n";

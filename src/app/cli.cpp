@@ -189,8 +189,7 @@ std::string ParseBenchOption(std::string_view /*--bench-frames*/, const Values& 
     s.playOption = true;
     std::uint64_t frames = 0;
     if (!ParseSeed(v[0], frames) || frames == 0 || frames > kMaxBenchFrames) {
-        return "--bench-frames needs a number of frames from 1 to " + std::to_string(kMaxBenchFrames) + ", not \"" +
-               v[0] + "\"";
+        return "--bench-frames needs a number of frames from 1 to " + std::to_string(kMaxBenchFrames) + ", not \"" + v[0] + "\"";
     }
     s.options.benchFrames = static_cast<long long>(frames);
     return {};
@@ -202,8 +201,8 @@ std::string ParseBotOption(std::string_view name, const Values& v, ParseState& s
     if (name == "--autoplay") {
         std::uint64_t levels = 0;
         if (!ParseSeed(v[0], levels) || levels == 0 || levels > static_cast<std::uint64_t>(kMaxAutoplayLevels)) {
-            return "--autoplay needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) + ", not \"" +
-                   v[0] + "\"";
+            return "--autoplay needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) + ", not \"" + v[0] +
+                   "\"";
         }
         o.autoplay = static_cast<int>(levels);
         o.headless = true;  // the bot plays without a window
@@ -291,11 +290,10 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseState state;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto row = std::find_if(std::begin(kOptionTable), std::end(kOptionTable),
-                                       [&arg](const OptionRow& o) { return o.name == arg; });
+        const auto row =
+            std::find_if(std::begin(kOptionTable), std::end(kOptionTable), [&arg](const OptionRow& o) { return o.name == arg; });
         if (row == std::end(kOptionTable)) {
-            return fail(arg.starts_with("-") && arg != "-" ? "unknown option " + arg
-                                                           : "unexpected argument \"" + arg + "\"");
+            return fail(arg.starts_with("-") && arg != "-" ? "unknown option " + arg : "unexpected argument \"" + arg + "\"");
         }
         if (row->group == OptionGroup::Help) {
             result.options.mode = CliOptions::Mode::Help;
@@ -308,20 +306,20 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         std::string error;
         switch (row->group) {
-            case OptionGroup::Game:
-                error = ParseGameOption(row->name, values, state);
-                break;
-            case OptionGroup::Bench:
-                error = ParseBenchOption(row->name, values, state);
-                break;
-            case OptionGroup::Bot:
-                error = ParseBotOption(row->name, values, state);
-                break;
-            case OptionGroup::Tool:
-                error = ParseToolOption(row->name, values, state);
-                break;
-            case OptionGroup::Help:
-                break;
+        case OptionGroup::Game:
+            error = ParseGameOption(row->name, values, state);
+            break;
+        case OptionGroup::Bench:
+            error = ParseBenchOption(row->name, values, state);
+            break;
+        case OptionGroup::Bot:
+            error = ParseBotOption(row->name, values, state);
+            break;
+        case OptionGroup::Tool:
+            error = ParseToolOption(row->name, values, state);
+            break;
+        case OptionGroup::Help:
+            break;
         }
         if (!error.empty()) {
             return fail(std::move(error));
@@ -380,8 +378,7 @@ bool PrepareDataDir(std::string& dir, std::string& error) {
     return true;
 }
 
-void AddGameScriptCommands(ScriptRunner& runner, const GameContext& context, const std::string& dataDir,
-                           std::ostream& out) {
+void AddGameScriptCommands(ScriptRunner& runner, const GameContext& context, const std::string& dataDir, std::ostream& out) {
     runner.AddCommand("record", kRecordUsage, [&context, &out](const std::vector<std::string>& args) {
         if (!args.empty()) {
             return CommandResult::Error("record takes no argument");

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/script/script_runner.h"
 #include "engine/platform.h"
+#include "engine/script/script_runner.h"
 #include "scenes/game.h"
 
 namespace qr {
@@ -94,8 +94,7 @@ using EnvLookup = std::function<const char*(const char*)>;
 // The game's script commands: `record` prints "record: " and the record's JSON text as it is in
 // memory; `delete-save` deletes the save file (the data directory + settings.folder). `out` is
 // where `record` prints.
-void AddGameScriptCommands(ScriptRunner& runner, const GameContext& context, const std::string& dataDir,
-                           std::ostream& out);
+void AddGameScriptCommands(ScriptRunner& runner, const GameContext& context, const std::string& dataDir, std::ostream& out);
 
 // The window, defined by the desktop host (src/app/desktop) when it is built; main() calls it only
 // when the build defines QR_HAVE_DESKTOP. Gets prepared options (dataDir resolved) and returns the

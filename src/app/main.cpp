@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/players/autoplay.h"
 #include "app/cli.h"
 #include "app/game_session.h"
+#include "app/players/autoplay.h"
 #include "engine/headless/host.h"
 #include "engine/script/script_runner.h"
 #include "engine/script/script_source.h"
@@ -51,9 +51,8 @@ int RunHeadless(const CliOptions& options) {
 
     if (!host.RunLaunch(kLaunchScene, kMenuScene)) {
         const Scene* scene = host.engine().currentScene();
-        std::cerr << "quietroom: the launch did not hand over to \"" << kMenuScene << "\" within "
-                  << kLaunchFrameLimit << " frames (scene now: \""
-                  << (scene != nullptr ? scene->name() : "") << "\")\n";
+        std::cerr << "quietroom: the launch did not hand over to \"" << kMenuScene << "\" within " << kLaunchFrameLimit
+                  << " frames (scene now: \"" << (scene != nullptr ? scene->name() : "") << "\")\n";
         return kExitFailure;
     }
     if (options.autoplay != 0) {
@@ -131,8 +130,8 @@ int Run(int argc, char** argv) {
         std::cerr << "quietroom: another copy is using " << holder.dir << through << "\n";
         return kExitFailure;
     case DataDirLock::Result::HeldByOtherUser:
-        std::cerr << "quietroom: " << holder.dir << through << " is locked by a program of another user (uid "
-                  << holder.uid << ", process " << holder.pid << "), not by a copy of the game of this user\n";
+        std::cerr << "quietroom: " << holder.dir << through << " is locked by a program of another user (uid " << holder.uid
+                  << ", process " << holder.pid << "), not by a copy of the game of this user\n";
         return kExitFailure;
     case DataDirLock::Result::Failed:
         std::cerr << "quietroom: " << error << "\n";

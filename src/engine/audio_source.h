@@ -29,11 +29,11 @@ public:
 
     void Update(float dt) override;
 
-    std::string clip;          // the clip Play() plays
+    std::string clip;  // the clip Play() plays
     bool loop = false;
-    float clipLength = 0.0f;   // seconds; 0 keeps a non-looping clip "playing" until Stop()
-    float volume = 1.0f;       // 0..1
-    bool isMusic = false;      // the host may route music apart from effects
+    float clipLength = 0.0f;  // seconds; 0 keeps a non-looping clip "playing" until Stop()
+    float volume = 1.0f;      // 0..1
+    bool isMusic = false;     // the host may route music apart from effects
 
 private:
     bool playing_ = false;

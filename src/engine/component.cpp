@@ -52,9 +52,8 @@ void Component::StopAllCoroutines() {
 }
 
 std::size_t Component::RunningCoroutines() const {
-    return static_cast<std::size_t>(std::count_if(coroutines_.begin(), coroutines_.end(), [](const auto& r) {
-        return !r->stopped && !r->coroutine.Done();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(coroutines_.begin(), coroutines_.end(), [](const auto& r) { return !r->stopped && !r->coroutine.Done(); }));
 }
 
 void Component::ResumeCoroutines(double now) {

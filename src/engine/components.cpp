@@ -70,9 +70,7 @@ void AudioSource::Play() {
     ++playCount_;
 }
 
-void AudioSource::Stop() {
-    playing_ = false;
-}
+void AudioSource::Stop() { playing_ = false; }
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip) {
     lastOneShot_ = oneShotClip;
@@ -281,17 +279,17 @@ void FitToScreen(Scene& scene, float extent) {
             continue;
         }
         switch (object->anchor) {
-            case Anchor::Middle:
-                break;
-            case Anchor::Top:
-                ShiftTree(*object, -delta);
-                break;
-            case Anchor::Bottom:
-                ShiftTree(*object, delta);
-                break;
-            case Anchor::Fill:
-                object->rect.size.y += 2.0f * delta;
-                break;
+        case Anchor::Middle:
+            break;
+        case Anchor::Top:
+            ShiftTree(*object, -delta);
+            break;
+        case Anchor::Bottom:
+            ShiftTree(*object, delta);
+            break;
+        case Anchor::Fill:
+            object->rect.size.y += 2.0f * delta;
+            break;
         }
     }
 }

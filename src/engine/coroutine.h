@@ -7,9 +7,9 @@
 // with StopAllCoroutines(); a dropped sequence never runs again.
 #pragma once
 
-#include "engine/compat/coroutine.h"
 #include <exception>
 #include <utility>
+#include "engine/compat/coroutine.h"
 
 namespace qr {
 
@@ -19,9 +19,7 @@ public:
         double waitSeconds = 0.0;  // what the last co_await asked for
         bool waiting = false;
 
-        Coroutine get_return_object() {
-            return Coroutine{coroutine_handle<promise_type>::from_promise(*this)};
-        }
+        Coroutine get_return_object() { return Coroutine{coroutine_handle<promise_type>::from_promise(*this)}; }
         // Lazy: the scheduler resumes it immediately when it is started.
         suspend_always initial_suspend() noexcept { return {}; }
         suspend_always final_suspend() noexcept { return {}; }

@@ -24,8 +24,8 @@ public:
     Vec3 offset{0.0f, 0.0f, 0.0f};
     Material* material = nullptr;
     Color color{0.8f, 0.8f, 0.8f, 1.0f};  // used when there is no material
-    int motion = 0;  // 0: stands still
-    bool emissive = false;  // drawn unlit (screens, bulbs)
+    int motion = 0;                       // 0: stands still
+    bool emissive = false;                // drawn unlit (screens, bulbs)
 
     [[nodiscard]] Color DrawColor() const { return material != nullptr ? material->color : color; }
 };

@@ -4,8 +4,8 @@
 
 namespace qr {
 
-Platform MakePlatform(std::string persistentDataPath, ILogSink& log, INetworkReachability& network,
-                      IUrlOpener& urlOpener, IRewardedVideoService& ads) {
+Platform MakePlatform(std::string persistentDataPath, ILogSink& log, INetworkReachability& network, IUrlOpener& urlOpener,
+                      IRewardedVideoService& ads) {
     Platform platform;
     platform.persistentDataPath = std::move(persistentDataPath);
     platform.log = &log;

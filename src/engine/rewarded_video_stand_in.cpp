@@ -30,7 +30,8 @@ void RewardedVideoStandIn::ScheduleLoadEnd(RewardedAd& ad, bool& loaded, AdOutco
 }
 
 void RewardedVideoStandIn::ScheduleShowFailure(RewardedAd& ad, AdOutcome outcome, std::weak_ptr<bool> alive) {
-    Schedule(0.0, std::move(alive), [&ad, outcome = std::move(outcome)] { ad.OnAdFailedToShow.Raise(ad, AdError{outcome.message}); });
+    Schedule(0.0, std::move(alive),
+             [&ad, outcome = std::move(outcome)] { ad.OnAdFailedToShow.Raise(ad, AdError{outcome.message}); });
 }
 
 void RewardedVideoStandIn::Poll(float realDeltaSeconds) {

@@ -37,9 +37,7 @@ struct Vec3 {
 };
 
 [[nodiscard]] inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-[[nodiscard]] inline Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+[[nodiscard]] inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 [[nodiscard]] inline float Length(Vec3 v) { return std::sqrt(Dot(v, v)); }
 [[nodiscard]] inline Vec3 Normalize(Vec3 v) {
     const float len = Length(v);
@@ -57,8 +55,8 @@ struct Rect {
     Vec2 size;
 
     [[nodiscard]] bool Contains(Vec2 p) const {
-        return p.x >= center.x - size.x * 0.5f && p.x <= center.x + size.x * 0.5f &&
-               p.y >= center.y - size.y * 0.5f && p.y <= center.y + size.y * 0.5f;
+        return p.x >= center.x - size.x * 0.5f && p.x <= center.x + size.x * 0.5f && p.y >= center.y - size.y * 0.5f &&
+               p.y <= center.y + size.y * 0.5f;
     }
 };
 

@@ -17,7 +17,7 @@ inline constexpr const char* kMainScene = "Main";
 // ---- Operations a button can be bound to (ButtonBinding::operation).
 namespace op {
 // The level ("Main").
-inline constexpr const char* kDecoy = "fakeButClick";  // argument: room-object index
+inline constexpr const char* kDecoy = "fakeButClick";   // argument: room-object index
 inline constexpr const char* kPauseGame = "PauseGame";  // argument: "true" pauses, "false" resumes
 inline constexpr const char* kFinishLevel = "FinishLevel";
 inline constexpr const char* kViewX3Ad = "ViewX3Ad";
@@ -36,7 +36,7 @@ inline constexpr const char* kRestartSavings = "RestartSavings";
 inline constexpr const char* kCancelReset = "CancelReset";
 inline constexpr const char* kCloseShop = "CloseShop";
 inline constexpr const char* kPaletteDone = "PaletteDone";  // the colour picker's Done
-inline constexpr const char* kFurniture = "Furniture";  // argument: furniture slot 0..5
+inline constexpr const char* kFurniture = "Furniture";      // argument: furniture slot 0..5
 inline constexpr const char* kCloseSettings = "CloseSettings";
 inline constexpr const char* kRateIt = "RateIt";
 inline constexpr const char* kRateLater = "RateLater";
@@ -75,8 +75,8 @@ inline constexpr const char* kHeart = "heart";
 
 // ---- Sounds the game asks for by name (the hosts map names to what they can play).
 namespace clips {
-inline constexpr const char* kWrong = "wrong";      // a decoy tap: a quiet object was disturbed
-inline constexpr const char* kWakeUp = "wake_up";   // the level end: the boss gets up
+inline constexpr const char* kWrong = "wrong";       // a decoy tap: a quiet object was disturbed
+inline constexpr const char* kWakeUp = "wake_up";    // the level end: the boss gets up
 inline constexpr const char* kUiClick = "ui_click";  // a tap on a panel's button
 }  // namespace clips
 
@@ -87,9 +87,16 @@ inline constexpr const char* kUiClick = "ui_click";  // a tap on a panel's butto
 namespace panels {
 inline constexpr const char* kModal[] = {
     // The menu.
-    "RulesPan", "NoInternetTab", "ShopPan", "SettingsPan", "ResetConfirmPan", "RatePan",
+    "RulesPan",
+    "NoInternetTab",
+    "ShopPan",
+    "SettingsPan",
+    "ResetConfirmPan",
+    "RatePan",
     // The level.
-    "PausePan", "LevelEndPanel", "YouGotx3Coins",
+    "PausePan",
+    "LevelEndPanel",
+    "YouGotx3Coins",
 };
 // Panels that come up slowly, so that what happens in the room as they show is seen first: the
 // end panel fades in over the boss getting up.

@@ -19,8 +19,8 @@ class Text;
 class endLevel : public Component {
 public:
     Main* mainScript = nullptr;
-    int coinsBeforeAd = 0;        // the level's coins as last shown
-    int coinsAfterAd = 0;         // the level's coins after a reward
+    int coinsBeforeAd = 0;           // the level's coins as last shown
+    int coinsAfterAd = 0;            // the level's coins after a reward
     GameObject* greatPan = nullptr;  // the tripled-coins panel
     Text* coinsText = nullptr;       // the tripled count on greatPan
 

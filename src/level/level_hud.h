@@ -25,8 +25,8 @@ public:
     static constexpr float kResponseSeconds = 3.0f;  // a full ring: the time a disturbed object gives
 
     Main* mainScript = nullptr;
-    std::array<Image*, kRoomObjectCount> rings{};  // Ring images, by room-object index
-    std::array<Image*, kHearts> hearts{};          // left to right
+    std::array<Image*, kRoomObjectCount> rings{};    // Ring images, by room-object index
+    std::array<Image*, kHearts> hearts{};            // left to right
     std::array<Text*, kRoomObjectCount> plusOnes{};  // the "+1" of each room object, hidden at rest
     Color heartColor{0.9f, 0.2f, 0.25f, 1.0f};
     Color lostHeartColor{1.0f, 1.0f, 1.0f, 0.22f};

@@ -322,9 +322,7 @@ void Main::FinishLevel() {
 void Main::GoToMenu() { engine().LoadScene(kMenuScene); }
 void Main::RestartLevel() { engine().LoadScene(kMainScene); }
 
-void Main::SaveAll() {
-    qr::SaveAll(*saveData, path, engine().LogLines());
-}
+void Main::SaveAll() { qr::SaveAll(*saveData, path, engine().LogLines()); }
 
 // ---- The tripled-coins offer
 

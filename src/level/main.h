@@ -37,9 +37,9 @@ enum class LevelEndCause { None, Timeout, LastDecoy, Finished };
 class Main : public Component, public SceneFurniture {
 public:
     // ---- The level's own state and what the scene sets, in this order.
-    float timeForCoolDown = 3.0f;  // the scheduler's next wait, in seconds of game time
+    float timeForCoolDown = 3.0f;   // the scheduler's next wait, in seconds of game time
     int randomNumberOfObjects = 0;  // the room object the scheduler picked last
-    int earnedCoins = 0;           // this level's coins
+    int earnedCoins = 0;            // this level's coins
     int livesLeft = 3;
     bool alreadyEndedLevel = false;
     endLevel* end = nullptr;

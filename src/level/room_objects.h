@@ -19,9 +19,9 @@ namespace qr {
 class GameObject;
 
 struct RoomObjectRule {
-    void (*disturb)(GameObject& object);       // by the scheduler, before its button shows
-    void (*restore)(GameObject& object);       // by the response, before the timer reset
-    void (*afterReset)(GameObject& object);    // by the response, after the timer reset (or null)
+    void (*disturb)(GameObject& object);     // by the scheduler, before its button shows
+    void (*restore)(GameObject& object);     // by the response, before the timer reset
+    void (*afterReset)(GameObject& object);  // by the response, after the timer reset (or null)
 };
 
 // By room-object index: first light (lamp), second light, curtain, fan, telephone, armchair,

@@ -40,9 +40,7 @@ void Menu::ShowPurse() {
     }
 }
 
-void Menu::FurnitureRefresh() {
-    ShowInUse(saveData->furnitureInUse);
-}
+void Menu::FurnitureRefresh() { ShowInUse(saveData->furnitureInUse); }
 
 void Menu::CloseInternetTab() { SetShown(NoInternetTab, false); }
 

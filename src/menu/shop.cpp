@@ -127,8 +127,7 @@ void Shop::CloseShop() {
 
 void Shop::PlacePalette(std::size_t row) {
     const ColorRow& scene = colorRows[row];
-    const GameObject* tick =
-        kCustomColorSlot < scene.ticks.size() ? scene.ticks[kCustomColorSlot] : nullptr;
+    const GameObject* tick = kCustomColorSlot < scene.ticks.size() ? scene.ticks[kCustomColorSlot] : nullptr;
     if (palette == nullptr || scene.label == nullptr || tick == nullptr) {
         return;
     }
@@ -203,8 +202,7 @@ bool Shop::Buy(GameObject* priceTag, std::vector<bool>& boughtFlags, std::size_t
     const std::optional<int> price = PriceOf(priceTag);
     if (!price) {
         // A scene fault, not a player's: sell nothing rather than give the good away.
-        Log("price tag " + (priceTag != nullptr ? priceTag->name() : std::string("(none)")) +
-            " holds no price; nothing bought");
+        Log("price tag " + (priceTag != nullptr ? priceTag->name() : std::string("(none)")) + " holds no price; nothing bought");
         return false;
     }
     if (saveData->coins < *price) {

@@ -63,15 +63,15 @@ public:
     std::array<GameObject*, kFurnitureCount> furnitureTick{};
     std::array<GameObject*, kFurnitureCount> furniturePrice{};
     std::array<GameObject*, kFurnitureCount> furnitureUseMark{};  // "Tap to use" after a purchase
-    std::array<ColorRow, kCategoryCount> colorRows{};  // in the shop's order (kShopCategories)
+    std::array<ColorRow, kCategoryCount> colorRows{};             // in the shop's order (kShopCategories)
     ColorPicker* palette = nullptr;
     Image* palettePreview = nullptr;  // beside the picker: the colour being picked
     Text* paletteTitle = nullptr;     // on the picker: which category it edits
     ScrollView* goods = nullptr;      // the scrolling goods, whose view the picker stays inside
 
     // ---- The shop's own.
-    std::string path;                     // set by StartRepeat
-    Material* paletteOutputMat = nullptr;  // the material the colour picker drives, or none
+    std::string path;                       // set by StartRepeat
+    Material* paletteOutputMat = nullptr;   // the material the colour picker drives, or none
     std::optional<std::size_t> paletteRow;  // the row whose slot 8 the picker drives, or none
 
     // Each menu start: resolve the path, put the record's colours on the room materials and, on
@@ -158,9 +158,8 @@ private:
 
 // The sixteen operations by shop row, for the scene's buttons and the first-run set-up.
 inline constexpr std::array<void (Shop::*)(int), kCategoryCount> kShopColorOperations = {
-    &Shop::Walls,  &Shop::Floor,    &Shop::Ceiling,  &Shop::Plinth,  &Shop::Table, &Shop::Curtain,
-    &Shop::Fan,    &Shop::LampUp,   &Shop::LampDown, &Shop::Armchair, &Shop::Armrest, &Shop::Clock,
-    &Shop::Shelf,  &Shop::Door,     &Shop::Carpet,   &Shop::Locker,
+    &Shop::Walls,    &Shop::Floor,    &Shop::Ceiling, &Shop::Plinth, &Shop::Table, &Shop::Curtain, &Shop::Fan,    &Shop::LampUp,
+    &Shop::LampDown, &Shop::Armchair, &Shop::Armrest, &Shop::Clock,  &Shop::Shelf, &Shop::Door,    &Shop::Carpet, &Shop::Locker,
 };
 
 // The price written on a price tag: the whole text of the tag's Text as a decimal integer of at

@@ -15,8 +15,8 @@
 #include "engine/audio_source.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
-#include "game/names.h"
 #include "game/motion.h"
+#include "game/names.h"
 
 namespace qr {
 
@@ -356,7 +356,8 @@ void RoomBuilder::Furniture(GameObject& root, Room& room) {
         const std::array<Color, 3> books{kBookA, kBookB, kBookC};
         for (int b = 0; b < 3; ++b) {
             const float z = -0.2f + 0.17f * static_cast<float>(b);
-            Part(bookcase, Shape::Box, {0.27f, y, z}, {0.02f, 0.28f, 0.13f}, books[static_cast<std::size_t>((shelfIndex + b) % 3)]);
+            Part(bookcase, Shape::Box, {0.27f, y, z}, {0.02f, 0.28f, 0.13f},
+                 books[static_cast<std::size_t>((shelfIndex + b) % 3)]);
         }
     }
     room.furniture[0] = &bookcase;
@@ -451,8 +452,8 @@ Material& RoomMaterial(Engine& engine, Category category) {
 
 Room BuildRoom(Scene& scene) { return RoomBuilder(scene).Build(); }
 
-void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items,
-                        GameObject* oldTV, GameObject* oldLamp) {
+void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items, GameObject* oldTV,
+                        GameObject* oldLamp) {
     for (std::size_t slot = 0; slot < kFurnitureCount; ++slot) {
         SetShown(items[slot], FurnitureInUse(inUse, slot));
     }

@@ -56,8 +56,8 @@ struct Room {
 // The steps both scenes' furniture refresh share: each of the six items shown while in use and
 // hidden otherwise, the standard television hidden while item 1 is in use and the standard lamp
 // while item 4 is. It never shows the standard objects: they are shown when the scene loads.
-void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items,
-                        GameObject* oldTV, GameObject* oldLamp);
+void ShowFurnitureInUse(const std::vector<bool>& inUse, const std::array<GameObject*, kFurnitureCount>& items, GameObject* oldTV,
+                        GameObject* oldLamp);
 
 // The furniture fields the scene sets on every component that shows or hides furniture (the
 // level controller, the menu and the shop), under the names they have on each of them.
@@ -66,9 +66,7 @@ struct SceneFurniture {
     GameObject* OldTV = nullptr;
     GameObject* OldLamp = nullptr;
 
-    void ShowInUse(const std::vector<bool>& inUse) const {
-        ShowFurnitureInUse(inUse, additiveFurniture, OldTV, OldLamp);
-    }
+    void ShowInUse(const std::vector<bool>& inUse) const { ShowFurnitureInUse(inUse, additiveFurniture, OldTV, OldLamp); }
 };
 
 }  // namespace qr

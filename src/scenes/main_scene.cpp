@@ -75,8 +75,8 @@ void AddTimers(const Room& room, Main& main) {
 void BuildDecoys(Scene& scene, const Room& room, const Camera& camera, Main& main) {
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
         const Vec3 at = camera.WorldToScreenPoint(room.objects[i]->worldPosition());
-        GameObject& decoy = MakeObject(scene, room.objects[i]->name() + "Decoy", nullptr,
-                                       Rect{{at.x, at.y}, {kDecoySize, kDecoySize}});
+        GameObject& decoy =
+            MakeObject(scene, room.objects[i]->name() + "Decoy", nullptr, Rect{{at.x, at.y}, {kDecoySize, kDecoySize}});
         decoy.AddComponent<Image>(kDecoyTint);
         Button& button = decoy.AddComponent<Button>();
         button.style = ButtonStyle::Invisible;
@@ -94,8 +94,8 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
         const Vec3 at = camera.WorldToScreenPoint(room.objects[i]->worldPosition());
         const Vec2 center{at.x, at.y};
-        GameObject& object = MakeObject(scene, room.objects[i]->name() + "Button", nullptr,
-                                        Rect{center, {kResponseDiameter, kResponseDiameter}});
+        GameObject& object =
+            MakeObject(scene, room.objects[i]->name() + "Button", nullptr, Rect{center, {kResponseDiameter, kResponseDiameter}});
         object.AddComponent<Image>(record.buttonsColor, ImageShape::Circle);
         Outline& edge = object.AddComponent<Outline>();
         edge.effectColor = kWhite;
@@ -164,8 +164,8 @@ void BuildPausePanel(Scene& scene, Main& main) {
     MakeLabel(scene, "PauseTitle", &card, Rect{{270.0f, 365.0f}, {340.0f, 50.0f}}, "Paused", 36.0f);
     MakeLabel(scene, "PauseHint", &card, Rect{{270.0f, 410.0f}, {360.0f, 30.0f}}, "The boss is still asleep.", 20.0f);
     Main* m = &main;
-    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Resume", 30.0f, op::kPauseGame,
-               arg::kFalse, [m] { m->PauseGame(false); });
+    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Resume", 30.0f,
+               op::kPauseGame, arg::kFalse, [m] { m->PauseGame(false); });
     MakeButton(scene, "FinishButton", &card, Rect{{270.0f, 578.0f}, {260.0f, kFingerTarget}}, kQuietColor, "Finish level", 24.0f,
                op::kFinishLevel, "", [m] { m->FinishLevel(); });
 }
@@ -184,14 +184,14 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
     Image& coins = picture.AddComponent<Image>(kWhite);
     coins.sprite = sprites::kSmallCoins;
     main.Coins_IMG = &coins;
-    main.CoinsText = &MakeLabel(scene, objects::kEndCoins, &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk,
-                                TextAlign::Left);
+    main.CoinsText =
+        &MakeLabel(scene, objects::kEndCoins, &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk, TextAlign::Left);
     MakeLabel(scene, "CoinsCaption", &card, Rect{{270.0f, 352.0f}, {400.0f, 28.0f}}, "coins this level", 20.0f);
 
     MakeLabel(scene, "BestScoreCaption", &card, Rect{{170.0f, 404.0f}, {200.0f, 36.0f}}, "Best score:", 24.0f, kInk,
               TextAlign::Right);
-    main.BestScoreTXT = &MakeLabel(scene, "BestScoreTXT", &card, Rect{{335.0f, 404.0f}, {110.0f, 36.0f}}, "1", 28.0f, kInk,
-                                   TextAlign::Left);
+    main.BestScoreTXT =
+        &MakeLabel(scene, "BestScoreTXT", &card, Rect{{335.0f, 404.0f}, {110.0f, 36.0f}}, "1", 28.0f, kInk, TextAlign::Left);
     GameObject& newBest = MakePanel(scene, "NewBestMark", &card, Rect{{445.0f, 404.0f}, {104.0f, 38.0f}}, kNewBestColor);
     newBest.AddComponent<Text>("New best!", 18.0f).color = kWhite;
     newBest.SetActive(false);
@@ -209,8 +209,8 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
                              "Watch a video: x3 coins", 24.0f, op::kViewX3Ad, "", [m] { m->ViewX3Ad(); });
     MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 690.0f}, {190.0f, kFingerTarget}}, kPlayColor, "Play again", 26.0f,
                op::kRestartLevel, "", [m] { m->RestartLevel(); });
-    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 690.0f}, {190.0f, kFingerTarget}}, kButtonColor, "Menu", 26.0f, op::kGoToMenu, "",
-               [m] { m->GoToMenu(); });
+    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 690.0f}, {190.0f, kFingerTarget}}, kButtonColor, "Menu", 26.0f,
+               op::kGoToMenu, "", [m] { m->GoToMenu(); });
 }
 
 // The tripled-coins panel, over the end panel: greatPan of endLevel, YouGotx3Coins of Main.
@@ -224,8 +224,8 @@ void BuildTripledCoinsPanel(Scene& scene, Main& main, endLevel& end) {
     MakeLabel(scene, "X3Title", &card, Rect{{270.0f, 352.0f}, {360.0f, 44.0f}}, "Thanks for watching!", 30.0f);
     GameObject& coin = MakeObject(scene, "X3Coin", &card, Rect{{200.0f, 440.0f}, {64.0f, 64.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    end.coinsText = &MakeLabel(scene, "X3CoinsText", &card, Rect{{320.0f, 440.0f}, {160.0f, 76.0f}}, "0", 56.0f, kInk,
-                               TextAlign::Left);
+    end.coinsText =
+        &MakeLabel(scene, "X3CoinsText", &card, Rect{{320.0f, 440.0f}, {160.0f, 76.0f}}, "0", 56.0f, kInk, TextAlign::Left);
     MakeLabel(scene, "X3Caption", &card, Rect{{270.0f, 505.0f}, {360.0f, 30.0f}}, "coins this level, tripled", 20.0f);
     Main* m = &main;
     MakeButton(scene, "X3Close", &card, Rect{{270.0f, 585.0f}, {220.0f, kFingerTarget}}, kPlayColor, "Great!", 28.0f,

@@ -159,19 +159,19 @@ void BuildMainScreen(Scene& scene, const Controller& c) {
     bar.anchor = Anchor::Top;
     GameObject& coin = MakeObject(scene, "CoinIcon", &bar, Rect{{215.0f, 50.0f}, {36.0f, 36.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    c.menu->Coins = &MakeLabel(scene, objects::kMenuCoins, &bar, Rect{{290.0f, 50.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite,
-                               TextAlign::Left);
+    c.menu->Coins =
+        &MakeLabel(scene, objects::kMenuCoins, &bar, Rect{{290.0f, 50.0f}, {120.0f, 48.0f}}, "0", 32.0f, kWhite, TextAlign::Left);
 
     Menu* menu = c.menu;
     MakeButton(scene, "RulesButton", &bar, Rect{{66.0f, 50.0f}, {112.0f, kFingerTarget}}, kButtonColor, "Rules", 24.0f,
                op::kShowRulesAgain, "", [menu] { menu->ShowRulesAgain(); });
-    MakeButton(scene, "SettingsButton", &bar, Rect{{470.0f, 50.0f}, {128.0f, kFingerTarget}}, kButtonColor, "Settings",
-               24.0f, op::kSettings, "", [menu] { menu->Settings(); });
-    Button& play = MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 770.0f}, {320.0f, 96.0f}}, kPlayColor, "Play",
-                              44.0f, op::kPlay, "", [menu] { menu->Play(); });
+    MakeButton(scene, "SettingsButton", &bar, Rect{{470.0f, 50.0f}, {128.0f, kFingerTarget}}, kButtonColor, "Settings", 24.0f,
+               op::kSettings, "", [menu] { menu->Settings(); });
+    Button& play = MakeButton(scene, "PlayButton", &screen, Rect{{270.0f, 770.0f}, {320.0f, 96.0f}}, kPlayColor, "Play", 44.0f,
+                              op::kPlay, "", [menu] { menu->Play(); });
     play.gameObject().anchor = Anchor::Bottom;
-    Button& shop = MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 880.0f}, {240.0f, 76.0f}}, kButtonColor, "Shop",
-                              32.0f, op::kShop, "", [menu] { menu->Shop(); });
+    Button& shop = MakeButton(scene, "ShopButton", &screen, Rect{{270.0f, 880.0f}, {240.0f, 76.0f}}, kButtonColor, "Shop", 32.0f,
+                              op::kShop, "", [menu] { menu->Shop(); });
     shop.gameObject().anchor = Anchor::Bottom;
     // Far from Shop and Play, under the rules: a slip of the thumb there only opens the question.
     Button& reset = MakeButton(scene, "ResetButton", &screen, Rect{{90.0f, 148.0f}, {164.0f, kFingerTarget}}, kQuietColor,
@@ -188,16 +188,11 @@ void BuildRulesPanel(Scene& scene, const Controller& c) {
     // What the player sees and hears: most of the trouble is silent, and the television's is
     // going quiet.
     constexpr std::array<const char*, 11> kLines = {
-        "The boss is napping. Keep the room quiet.",
-        "Now and then something goes wrong: a lamp",
-        "swings, a light goes out, the curtain shuts,",
-        "the fan stops, the phone rings, the armchair",
-        "tips over, the TV goes quiet, or the food or",
-        "the pills want seeing to. A button shows over",
-        "it: tap it before its ring runs out (3 s).",
-        "Every fix earns a coin. Tapping something that",
-        "is fine disturbs the boss and costs a heart;",
-        "the third slip ends the level. Spend coins",
+        "The boss is napping. Keep the room quiet.",    "Now and then something goes wrong: a lamp",
+        "swings, a light goes out, the curtain shuts,", "the fan stops, the phone rings, the armchair",
+        "tips over, the TV goes quiet, or the food or", "the pills want seeing to. A button shows over",
+        "it: tap it before its ring runs out (3 s).",   "Every fix earns a coin. Tapping something that",
+        "is fine disturbs the boss and costs a heart;", "the third slip ends the level. Spend coins",
         "in the shop on furniture and colours.",
     };
     for (std::size_t i = 0; i < kLines.size(); ++i) {
@@ -215,10 +210,8 @@ void BuildNoInternetTab(Scene& scene, const Controller& c) {
     c.menu->NoInternetTab = &tab;
 
     MakeLabel(scene, "NoInternetTitle", &tab, Rect{{270.0f, 395.0f}, {420.0f, 44.0f}}, "No internet connection", 28.0f);
-    MakeLabel(scene, "NoInternetLine0", &tab, Rect{{270.0f, 445.0f}, {420.0f, 34.0f}}, "Coins from a level are cut",
-              20.0f);
-    MakeLabel(scene, "NoInternetLine1", &tab, Rect{{270.0f, 478.0f}, {420.0f, 34.0f}}, "to a quarter while offline.",
-              20.0f);
+    MakeLabel(scene, "NoInternetLine0", &tab, Rect{{270.0f, 445.0f}, {420.0f, 34.0f}}, "Coins from a level are cut", 20.0f);
+    MakeLabel(scene, "NoInternetLine1", &tab, Rect{{270.0f, 478.0f}, {420.0f, 34.0f}}, "to a quarter while offline.", 20.0f);
     Menu* menu = c.menu;
     MakeButton(scene, "NoInternetOk", &tab, Rect{{270.0f, 560.0f}, {160.0f, kFingerTarget}}, kButtonColor, "OK", 28.0f,
                op::kCloseInternetTab, "", [menu] { menu->CloseInternetTab(); });
@@ -255,8 +248,8 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
         shop->furniturePrice[i] =
             &MakePriceTag(scene, button, Rect{{x, y + 20.0f}, {80.0f, 30.0f}}, kFurnitureGoods[i].price, 20.0f);
         // Where the price was, once bought: the item is used only at the next press.
-        GameObject& mark = MakePanel(scene, button.name() + "UseMark", &button, Rect{{x, y + 20.0f}, {120.0f, 30.0f}},
-                                     kPlayColor);
+        GameObject& mark =
+            MakePanel(scene, button.name() + "UseMark", &button, Rect{{x, y + 20.0f}, {120.0f, 30.0f}}, kPlayColor);
         mark.AddComponent<Text>("Tap to use", kSmallestText).color = kWhite;
         mark.SetActive(false);
         shop->furnitureUseMark[i] = &mark;
@@ -284,8 +277,8 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
             const float lineTop = top + 40.0f + kSwatchLinePitch * static_cast<float>(slot / kSwatchesPerLine);
             const float y = lineTop + kSwatchSide * 0.5f;
             const Color colour = SlotColorOf(row, slot);
-            GameObject& swatch = MakeObject(scene, operation + "Slot" + std::to_string(slot), &content,
-                                            Rect{{x, y}, {kSwatchSide, kSwatchSide}});
+            GameObject& swatch =
+                MakeObject(scene, operation + "Slot" + std::to_string(slot), &content, Rect{{x, y}, {kSwatchSide, kSwatchSide}});
             swatch.AddComponent<Image>(colour, ImageShape::Rounded);
             if (IsLight(colour)) {
                 Outline& edge = swatch.AddComponent<Outline>();
@@ -324,8 +317,8 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     MakeLabel(scene, "ShopTitle", &panel, Rect{{70.0f, 278.0f}, {120.0f, 40.0f}}, "Shop", 30.0f);
     GameObject& coin = MakeObject(scene, "ShopCoinIcon", &panel, Rect{{222.0f, 278.0f}, {28.0f, 28.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    shop->CoinsText =
-        &MakeLabel(scene, objects::kShopCoins, &panel, Rect{{292.0f, 278.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk, TextAlign::Left);
+    shop->CoinsText = &MakeLabel(scene, objects::kShopCoins, &panel, Rect{{292.0f, 278.0f}, {110.0f, 40.0f}}, "0", 26.0f, kInk,
+                                 TextAlign::Left);
     MakeButton(scene, "ShopClose", &panel, Rect{{470.0f, 278.0f}, {120.0f, kFingerTarget}}, kButtonColor, "Close", 24.0f,
                op::kCloseShop, "", [shop] { shop->CloseShop(); });
 
@@ -341,8 +334,8 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     // close button stay in sight and in reach. The wheel takes the top of the picker itself; the
     // picked colour shows in the strip beneath. Hidden until a slot 8 is chosen. The sheet is no
     // taller than a row's two lines leave of the goods' view, Done a finger's size included.
-    GameObject& picker = MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 454.0f}, {234.0f, 268.0f}}, kPickerColor,
-                                   ImageShape::Rect);
+    GameObject& picker =
+        MakePanel(scene, "ColorPicker", &panel, Rect{{134.0f, 454.0f}, {234.0f, 268.0f}}, kPickerColor, ImageShape::Rect);
     ColorPicker& colorPicker = picker.AddComponent<ColorPicker>();
     colorPicker.color = kCustomSlotColor;
     colorPicker.onColorPicked.Subscribe([shop](Color) { shop->ClickPalette(); });
@@ -353,8 +346,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
     previewEdge.width = 2.0f;
     GameObject& titleStrip =
         MakePanel(scene, "PaletteTitleStrip", &picker, Rect{{134.0f, 301.0f}, {234.0f, 40.0f}}, kPickerColor, ImageShape::Rect);
-    shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {214.0f, 36.0f}},
-                                    "Colour", 20.0f);
+    shop->paletteTitle = &MakeLabel(scene, "PaletteTitle", &titleStrip, Rect{{134.0f, 301.0f}, {214.0f, 36.0f}}, "Colour", 20.0f);
     GameObject& doneStrip =
         MakePanel(scene, "PaletteDoneStrip", &picker, Rect{{134.0f, 628.0f}, {234.0f, 80.0f}}, kPickerColor, ImageShape::Rect);
     MakeButton(scene, "PaletteDone", &doneStrip, Rect{{134.0f, 628.0f}, {140.0f, kFingerTarget}}, kPlayColor, "Done", 24.0f,
@@ -390,8 +382,8 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
     for (std::size_t i = 0; i < kThemes.size(); ++i) {
         const float x = 120.0f + 100.0f * static_cast<float>(i % 4);
         const float y = 316.0f + 82.0f * static_cast<float>(i / 4);
-        GameObject& button = MakeObject(scene, std::string(kThemes[i].operation) + "Button", &panel,
-                                        Rect{{x, y}, {86.0f, kFingerTarget}});
+        GameObject& button =
+            MakeObject(scene, std::string(kThemes[i].operation) + "Button", &panel, Rect{{x, y}, {86.0f, kFingerTarget}});
         button.AddComponent<Image>(settings->ColorsAvailable[i], ImageShape::Rounded);
         Outline& outline = button.AddComponent<Outline>();
         outline.effectColor = kOutlineColor;
@@ -411,11 +403,11 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
     constexpr std::array<VolumeRow, 2> kRows = {{{"Music", "Music", 462.0f}, {"Sound", "Sound", 584.0f}}};
     for (const VolumeRow& row : kRows) {
         const std::string name(row.name);
-        MakeLabel(scene, name + "Label", &panel, Rect{{130.0f, row.y}, {160.0f, 36.0f}}, row.label, 24.0f, kInk,
-                  TextAlign::Left);
-        Text& value = MakeLabel(scene, name + "Value", &panel, Rect{{430.0f, row.y}, {90.0f, 36.0f}}, "1.00", 24.0f,
-                                kInk, TextAlign::Right);
-        GameObject& sliderObject = MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 54.0f}, {400.0f, kFingerTarget}});
+        MakeLabel(scene, name + "Label", &panel, Rect{{130.0f, row.y}, {160.0f, 36.0f}}, row.label, 24.0f, kInk, TextAlign::Left);
+        Text& value = MakeLabel(scene, name + "Value", &panel, Rect{{430.0f, row.y}, {90.0f, 36.0f}}, "1.00", 24.0f, kInk,
+                                TextAlign::Right);
+        GameObject& sliderObject =
+            MakeObject(scene, name + "Slider", &panel, Rect{{270.0f, row.y + 54.0f}, {400.0f, kFingerTarget}});
         Slider& slider = sliderObject.AddComponent<Slider>();
         slider.minValue = 0.0f;
         slider.maxValue = 1.0f;
@@ -435,14 +427,12 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
 }
 
 void BuildResetConfirmation(Scene& scene, const Controller& c) {
-    GameObject& panel =
-        MakePanel(scene, "ResetConfirmPan", nullptr, Rect{{270.0f, 480.0f}, {450.0f, 290.0f}}, kPanelColor);
+    GameObject& panel = MakePanel(scene, "ResetConfirmPan", nullptr, Rect{{270.0f, 480.0f}, {450.0f, 290.0f}}, kPanelColor);
     panel.SetActive(false);
     c.menu->ResetConfirmPan = &panel;
 
     MakeLabel(scene, "ResetTitle", &panel, Rect{{270.0f, 390.0f}, {420.0f, 44.0f}}, "Reset all progress?", 28.0f);
-    MakeLabel(scene, "ResetLine0", &panel, Rect{{270.0f, 440.0f}, {420.0f, 32.0f}}, "Coins, furniture and colours",
-              20.0f);
+    MakeLabel(scene, "ResetLine0", &panel, Rect{{270.0f, 440.0f}, {420.0f, 32.0f}}, "Coins, furniture and colours", 20.0f);
     MakeLabel(scene, "ResetLine1", &panel, Rect{{270.0f, 472.0f}, {420.0f, 32.0f}}, "bought so far will be lost.", 20.0f);
     Menu* menu = c.menu;
     MakeButton(scene, "ResetYes", &panel, Rect{{170.0f, 560.0f}, {170.0f, kFingerTarget}}, kDangerColor, "Reset", 26.0f,
@@ -466,8 +456,8 @@ void BuildRatePrompt(Scene& scene, GameContext& context, const Controller& c) {
     MakeLabel(scene, "RateLine0", &panel, Rect{{270.0f, 405.0f}, {430.0f, 32.0f}}, "Rate it in the store", 20.0f);
     MakeLabel(scene, "RateLine1", &panel, Rect{{270.0f, 437.0f}, {430.0f, 32.0f}}, "and get 2000 coins.", 20.0f);
     RateTheApp* prompt = &rate;
-    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 515.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Rate now", 28.0f, op::kRateIt,
-               "", [prompt] { prompt->RateIt(); });
+    MakeButton(scene, "RateNow", &panel, Rect{{270.0f, 515.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Rate now", 28.0f,
+               op::kRateIt, "", [prompt] { prompt->RateIt(); });
     MakeButton(scene, "RateLaterButton", &panel, Rect{{270.0f, 605.0f}, {200.0f, kFingerTarget}}, kQuietColor, "Later", 24.0f,
                op::kRateLater, "", [prompt] { prompt->RateLater(); });
 }

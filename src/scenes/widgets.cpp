@@ -13,8 +13,7 @@ GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent
     return object;
 }
 
-GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
-                      ImageShape shape) {
+GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, ImageShape shape) {
     GameObject& panel = MakeObject(scene, name, parent, rect);
     panel.AddComponent<Image>(fill, shape);
     return panel;
@@ -27,8 +26,8 @@ GameObject& MakeScreenPanel(Scene& scene, const std::string& name) {
     return panel;
 }
 
-Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text,
-                float size, Color color, TextAlign align) {
+Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text, float size,
+                Color color, TextAlign align) {
     GameObject& object = MakeObject(scene, name, parent, rect);
     Text& label = object.AddComponent<Text>(text, size);
     label.color = color;
@@ -36,9 +35,8 @@ Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect 
     return label;
 }
 
-Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
-                   const std::string& label, float size, const std::string& operation, const std::string& argument,
-                   std::function<void()> action) {
+Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, const std::string& label,
+                   float size, const std::string& operation, const std::string& argument, std::function<void()> action) {
     GameObject& object = MakeObject(scene, name, parent, rect);
     object.AddComponent<Image>(fill, ImageShape::Rounded);
     object.AddComponent<Text>(label, size).color = kWhite;

@@ -40,13 +40,12 @@ GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent,
 // controls.
 GameObject& MakeScreenPanel(Scene& scene, const std::string& name);
 
-Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text,
-                float size, Color color = kInk, TextAlign align = TextAlign::Center);
+Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text, float size,
+                Color color = kInk, TextAlign align = TextAlign::Center);
 
 // A plain button: a filled rounded rectangle with its white label, bound to `operation argument`.
-Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill,
-                   const std::string& label, float size, const std::string& operation, const std::string& argument,
-                   std::function<void()> action);
+Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, const std::string& label,
+                   float size, const std::string& operation, const std::string& argument, std::function<void()> action);
 
 // Gives every plain button of the scene (not the round response buttons, not the invisible decoys,
 // which make their own sounds) the click of one always-shown "UiSounds" source. Call once, after

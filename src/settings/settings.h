@@ -47,8 +47,8 @@ public:
     std::string folder{kSaveFileName};
 
     // ---- The panel's own.
-    std::string path;                   // set at the menu scene's start
-    int colorResult = kDefaultTheme;    // the theme chosen on the open panel, not yet stored
+    std::string path;                 // set at the menu scene's start
+    int colorResult = kDefaultTheme;  // the theme chosen on the open panel, not yet stored
 
     // The menu scene's start (see the header comment).
     void Start() override;

@@ -52,16 +52,12 @@ DataDirLock::~DataDirLock() {
     }
 }
 
-DataDirLock::Result DataDirLock::Acquire(const std::string& dir, std::string& error) {
-    return Lock(dir, false, error);
-}
+DataDirLock::Result DataDirLock::Acquire(const std::string& dir, std::string& error) { return Lock(dir, false, error); }
 
-DataDirLock::Result DataDirLock::AcquireSaveFolder(const std::string& dir, std::string_view saveName,
-                                                   std::string& error) {
+DataDirLock::Result DataDirLock::AcquireSaveFolder(const std::string& dir, std::string_view saveName, std::string& error) {
     const std::string save = dir + std::string(saveName);
     struct stat st {};
-    if (::lstat(save.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(save.c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    if (::lstat(save.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(save.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         // No link to a save: nothing but this folder's lock to take (a link to nothing or to
         // something that is no save is set aside by the launch, and never written through).
         return Result::Locked;
@@ -121,8 +117,7 @@ DataDirLock::Result DataDirLock::Lock(const std::string& dir, bool mayBeUnwritab
         if (lockError == EWOULDBLOCK) {
             FindHolder(st, holder_);
             ::close(fd);
-            return holder_.uid >= 0 && holder_.uid != static_cast<long>(::geteuid()) ? Result::HeldByOtherUser
-                                                                                     : Result::Busy;
+            return holder_.uid >= 0 && holder_.uid != static_cast<long>(::geteuid()) ? Result::HeldByOtherUser : Result::Busy;
         }
         ::close(fd);
         error = "cannot lock " + path + ": " + std::strerror(lockError);

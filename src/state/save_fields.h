@@ -23,18 +23,17 @@ enum class IndexRule { None, Theme, ColorSlot };
 
 inline constexpr std::size_t kNotACategory = std::numeric_limits<std::size_t>::max();
 
-using RecordMember = std::variant<int SaveSystem::*, float SaveSystem::*, bool SaveSystem::*,
-                                  std::vector<bool> SaveSystem::*, Color SaveSystem::*>;
-using CategoryMember = std::variant<int CategoryRecord::*, std::vector<bool> CategoryRecord::*,
-                                    Color CategoryRecord::*>;
+using RecordMember = std::variant<int SaveSystem::*, float SaveSystem::*, bool SaveSystem::*, std::vector<bool> SaveSystem::*,
+                                  Color SaveSystem::*>;
+using CategoryMember = std::variant<int CategoryRecord::*, std::vector<bool> CategoryRecord::*, Color CategoryRecord::*>;
 
 struct SaveField {
-    std::string name;                     // the member's name in the JSON text, exactly
+    std::string name;  // the member's name in the JSON text, exactly
     FieldType type = FieldType::Int;
-    std::size_t category = kNotACategory; // index into SaveSystem::categories, or kNotACategory
-    RecordMember recordMember{};          // used when category == kNotACategory
-    CategoryMember categoryMember{};      // used otherwise
-    std::size_t minLength = 0;            // bool arrays: the length a loaded array is padded to
+    std::size_t category = kNotACategory;  // index into SaveSystem::categories, or kNotACategory
+    RecordMember recordMember{};           // used when category == kNotACategory
+    CategoryMember categoryMember{};       // used otherwise
+    std::size_t minLength = 0;             // bool arrays: the length a loaded array is padded to
     IndexRule indexRule = IndexRule::None;
 };
 

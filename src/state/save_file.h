@@ -94,8 +94,7 @@ struct ReadResult {
 // process may set them. Only a regular file or a new name is written: a FIFO, a device, a socket,
 // a directory or a link to nothing at `path` is refused. False with `error` set when the new file
 // could not be put in place; the old file is then as it was and the temporary file is gone.
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                                       std::string& error);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
 
 // Writes the record's stream durably over `path`, as WriteFileAtomically. On failure logs one line,
 // leaves the previous file intact, marks the record as not on disk (the menu's reload keeps it

@@ -97,9 +97,8 @@ private:
             return true;
         }
         const bool keep =
-            open_.empty() ||
-            (open_.size() == 1 && (type == Json::value_t::array ? memberType_ == FieldType::BoolArray
-                                                                : memberType_ == FieldType::Colour));
+            open_.empty() || (open_.size() == 1 && (type == Json::value_t::array ? memberType_ == FieldType::BoolArray
+                                                                                 : memberType_ == FieldType::Colour));
         if (!keep) {
             // A container where the reader wants a scalar (or a row where it wants a colour): the
             // wrong type whatever it holds.

@@ -105,16 +105,16 @@ std::optional<Color> ReadColour(const Json& j, Color current) {
 
 const char* Expected(FieldType type) {
     switch (type) {
-        case FieldType::Int:
-            return "an integer in the 32-bit range";
-        case FieldType::Float:
-            return "a number in the float range";
-        case FieldType::Bool:
-            return "true or false";
-        case FieldType::BoolArray:
-            return "an array of true and false";
-        case FieldType::Colour:
-            return "an object of numbers r, g, b, a";
+    case FieldType::Int:
+        return "an integer in the 32-bit range";
+    case FieldType::Float:
+        return "a number in the float range";
+    case FieldType::Bool:
+        return "true or false";
+    case FieldType::BoolArray:
+        return "an array of true and false";
+    case FieldType::Colour:
+        return "an object of numbers r, g, b, a";
     }
     return "";
 }

@@ -31,12 +31,12 @@ using save_detail::Hold;
 using save_detail::IsUnsaved;
 using save_detail::NameOf;
 using save_detail::PinWhatIsThere;
-using save_detail::RepinNothing;
-using save_detail::SyncDirectory;
 using save_detail::ReadAttempt;
 using save_detail::ReadBounded;
 using save_detail::ReadOutcome;
+using save_detail::RepinNothing;
 using save_detail::SaveChanged;
+using save_detail::SyncDirectory;
 
 void ApplyEmptyFileDefaults(SaveSystem& record, const Color& theme2) {
     record.buttonsColor = theme2;
@@ -58,8 +58,7 @@ void ApplyMissingFileDefaults(SaveSystem& record, const Color& theme2) {
 enum class LoadKind { Launch, Menu };
 
 // The empty-file branch: defaults (and, at launch, the first-launch initialisation), written back.
-void EmptyFileBranch(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log,
-                     LoadKind kind) {
+void EmptyFileBranch(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log, LoadKind kind) {
     ApplyEmptyFileDefaults(record, theme2);
     if (kind == LoadKind::Launch) {
         RestartSaveData(record);
@@ -138,38 +137,38 @@ void Load(SaveSystem& record, const std::string& path, const Color& theme2, cons
     std::vector<std::uint8_t> bytes;
     const ReadAttempt read = ReadBounded(path, bytes);
     switch (read.outcome) {
-        case ReadOutcome::Missing:
-            Hold(path, false);
-            CreateEmptyFile(path, log);
-            ApplyMissingFileDefaults(record, theme2);
-            if (kind == LoadKind::Launch) {
-                RestartSaveData(record);
-            }
-            return;
-        case ReadOutcome::ReadError:
-            // Nothing is known about what the file holds, so it is neither moved nor written over:
-            // the progress in it may come back once it can be read again. At launch the game starts
-            // from the first-launch values; a menu start keeps what it has in memory.
-            Hold(path, true);
-            log("save file not read (" + read.reason +
-                "): playing on the values in memory; the file is left as it is and not written over");
-            if (kind == LoadKind::Launch) {
-                ApplyEmptyFileDefaults(record, theme2);
-                RestartSaveData(record);
-            }
-            return;
-        case ReadOutcome::NotRegular:
-            Hold(path, false);
-            UnreadableFile(record, path, theme2, log, kind, read.reason);
-            return;
-        case ReadOutcome::TooLarge:
-            Hold(path, false);
-            log(std::to_string(read.length));
-            UnreadableFile(record, path, theme2, log, kind, read.reason);
-            return;
-        case ReadOutcome::Read:
-            Hold(path, false);
-            break;
+    case ReadOutcome::Missing:
+        Hold(path, false);
+        CreateEmptyFile(path, log);
+        ApplyMissingFileDefaults(record, theme2);
+        if (kind == LoadKind::Launch) {
+            RestartSaveData(record);
+        }
+        return;
+    case ReadOutcome::ReadError:
+        // Nothing is known about what the file holds, so it is neither moved nor written over:
+        // the progress in it may come back once it can be read again. At launch the game starts
+        // from the first-launch values; a menu start keeps what it has in memory.
+        Hold(path, true);
+        log("save file not read (" + read.reason +
+            "): playing on the values in memory; the file is left as it is and not written over");
+        if (kind == LoadKind::Launch) {
+            ApplyEmptyFileDefaults(record, theme2);
+            RestartSaveData(record);
+        }
+        return;
+    case ReadOutcome::NotRegular:
+        Hold(path, false);
+        UnreadableFile(record, path, theme2, log, kind, read.reason);
+        return;
+    case ReadOutcome::TooLarge:
+        Hold(path, false);
+        log(std::to_string(read.length));
+        UnreadableFile(record, path, theme2, log, kind, read.reason);
+        return;
+    case ReadOutcome::Read:
+        Hold(path, false);
+        break;
     }
     log(std::to_string(bytes.size()));
     if (bytes.empty()) {

@@ -19,7 +19,6 @@ namespace qr {
 
 namespace save_detail {
 
-
 ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     ReadAttempt attempt;
@@ -51,8 +50,7 @@ ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& byte
         if (S_ISDIR(mode)) {
             attempt.reason = ErrnoText("cannot read", path, EISDIR);
         } else {
-            attempt.reason = "cannot read " + path + ": " + (link ? "a link to " : "") + KindOf(mode) +
-                             ", not a regular file";
+            attempt.reason = "cannot read " + path + ": " + (link ? "a link to " : "") + KindOf(mode) + ", not a regular file";
         }
         return attempt;
     };
@@ -121,18 +119,18 @@ using save_detail::ReadOutcome;
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     const ReadAttempt read = ReadBounded(path, bytes);
     switch (read.outcome) {
-        case ReadOutcome::Read:
-            return true;
-        case ReadOutcome::Missing:
-            error = ErrnoText("cannot open", path, ENOENT);
-            return false;
-        case ReadOutcome::TooLarge:
-            error = path + " is " + read.reason;
-            return false;
-        case ReadOutcome::NotRegular:
-        case ReadOutcome::ReadError:
-            error = read.reason;
-            return false;
+    case ReadOutcome::Read:
+        return true;
+    case ReadOutcome::Missing:
+        error = ErrnoText("cannot open", path, ENOENT);
+        return false;
+    case ReadOutcome::TooLarge:
+        error = path + " is " + read.reason;
+        return false;
+    case ReadOutcome::NotRegular:
+    case ReadOutcome::ReadError:
+        error = read.reason;
+        return false;
     }
     return false;
 }

@@ -42,16 +42,16 @@ inline constexpr std::size_t kCategoryCount = 16;
 
 // The prefix of each category's three field names, in the record's order.
 inline constexpr std::array<std::string_view, kCategoryCount> kCategoryFieldPrefix = {
-    "walls", "ceiling", "floor", "plinth", "table", "curtains", "fan", "lampUp",
-    "lampDown", "armchair", "armRest", "clock", "shelf", "door", "carpet", "locker",
+    "walls",    "ceiling",  "floor",   "plinth", "table", "curtains", "fan",    "lampUp",
+    "lampDown", "armchair", "armRest", "clock",  "shelf", "door",     "carpet", "locker",
 };
 
-inline constexpr std::size_t kFurnitureCount = 6;    // furniture items, slots 0..5
-inline constexpr std::size_t kColorSlotCount = 9;    // colour slots per category
-inline constexpr std::size_t kCustomColorSlot = 8;   // the slot the colour picker drives
-inline constexpr std::size_t kAchievementCount = 17; // flags of the achievement identifiers
-inline constexpr int kThemeCount = 8;                // button colour themes 0..7
-inline constexpr int kDefaultTheme = 2;              // Blue
+inline constexpr std::size_t kFurnitureCount = 6;     // furniture items, slots 0..5
+inline constexpr std::size_t kColorSlotCount = 9;     // colour slots per category
+inline constexpr std::size_t kCustomColorSlot = 8;    // the slot the colour picker drives
+inline constexpr std::size_t kAchievementCount = 17;  // flags of the achievement identifiers
+inline constexpr int kThemeCount = 8;                 // button colour themes 0..7
+inline constexpr int kDefaultTheme = 2;               // Blue
 
 // The eight button colour themes, by theme index: Red, Yellow, Blue, Green, Pink, Purple, White,
 // Black. The launch and the settings panel both take their ColorsAvailable from here.
@@ -68,8 +68,8 @@ inline constexpr std::array<Color, kThemeCount> kThemeColors = {
 
 struct CategoryRecord {
     std::vector<bool> colorBought = std::vector<bool>(kColorSlotCount, false);  // <category>ColorBought
-    int use = 0;                                                                 // <category>Use
-    Color color{1.0f, 1.0f, 1.0f, 1.0f};                                         // <category>Color
+    int use = 0;                                                                // <category>Use
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};                                        // <category>Color
 
     friend bool operator==(const CategoryRecord&, const CategoryRecord&) = default;
 };

@@ -53,8 +53,7 @@ int WriteSaveFile(const std::string& jsonPath, const std::string& outPath, std::
         err << jsonPath << " is not valid UTF-8\n";
         return 1;
     }
-    const std::string_view text =
-        TrimJsonWhitespace(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string_view text = TrimJsonWhitespace(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!IsJsonObject(text)) {
         err << jsonPath << " does not hold one JSON object\n";
         return 1;

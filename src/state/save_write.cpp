@@ -54,8 +54,7 @@ std::string FreshTemporaryName(const std::string& target) {
         bits = rng();
     }
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%016llx", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(bits));
+    std::snprintf(suffix, sizeof suffix, ".%ld.%016llx", static_cast<long>(::getpid()), static_cast<unsigned long long>(bits));
     return target + std::string(kTemporaryInfix) + suffix;
 }
 
@@ -149,9 +148,9 @@ WriteResult WriteDurably(const WriteTarget& target, std::span<const std::uint8_t
         const int chownError = errno;
         struct stat mine {};
         (void)::fstat(fd, &mine);
-        result.note = "save file written, but its owner " + std::to_string(target.uid) + ":" +
-                      std::to_string(target.gid) + " could not be kept (" + std::strerror(chownError) + "): it is now " +
-                      std::to_string(mine.st_uid) + ":" + std::to_string(mine.st_gid);
+        result.note = "save file written, but its owner " + std::to_string(target.uid) + ":" + std::to_string(target.gid) +
+                      " could not be kept (" + std::strerror(chownError) + "): it is now " + std::to_string(mine.st_uid) + ":" +
+                      std::to_string(mine.st_gid);
     }
     struct stat written {};
     // The player's chmod of the save stays: the new file gets the old one's permission bits.
@@ -189,8 +188,8 @@ WriteResult WriteDurably(const WriteTarget& target, std::span<const std::uint8_t
     result.ino = written.st_ino;
     // The new file is in place; only a power cut before the directory reaches the disk could
     // still bring the old one back.
-    result.outcome = SyncDirectory(DirectoryOf(target.path), result.error) ? WriteOutcome::Written
-                                                                             : WriteOutcome::WrittenNotSynced;
+    result.outcome =
+        SyncDirectory(DirectoryOf(target.path), result.error) ? WriteOutcome::Written : WriteOutcome::WrittenNotSynced;
     return result;
 }
 

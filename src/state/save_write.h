@@ -23,7 +23,7 @@ struct WriteTarget {
     mode_t mode = 0;        // its permission bits, when it is
     uid_t uid = 0;          // and its owner and group
     gid_t gid = 0;
-    std::string refusal;    // why nothing may be written, or empty
+    std::string refusal;  // why nothing may be written, or empty
 };
 
 [[nodiscard]] WriteTarget TargetOf(const std::string& path);

@@ -141,8 +141,7 @@ TEST_P(AutoplayMistakes, RateDecidesWhetherDecoysEndLevels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, AutoplayMistakes,
-                         ::testing::Values(MistakeCase{"0", false}, MistakeCase{"1", true}),
+INSTANTIATE_TEST_SUITE_P(Rates, AutoplayMistakes, ::testing::Values(MistakeCase{"0", false}, MistakeCase{"1", true}),
                          [](const auto& testCase) { return CaseName(std::string("rate ") + testCase.param.rate); });
 
 TEST_F(Autoplay, ShopsAndChangesTheSettingsBetweenLevels) {

@@ -76,17 +76,16 @@ protected:
     // The same, killed after `seconds` (0: never), when it ends with status kTimedOut; standard
     // output goes to `stdoutTo` when that is given (/dev/full, say), else to a file the result reads.
     static constexpr int kTimedOut = 124;
-    RunResult QuietroomWithin(int seconds, const std::string& args, const std::string& input = "",
-                              const std::string& env = "", const std::string& stdoutTo = "") {
+    RunResult QuietroomWithin(int seconds, const std::string& args, const std::string& input = "", const std::string& env = "",
+                              const std::string& stdoutTo = "") {
         const fs::path in = tmp.path() / "stdin.txt";
         const fs::path out = tmp.path() / "stdout.txt";
         const fs::path err = tmp.path() / "stderr.txt";
         Spit(in, input);
         Spit(out, "");
         const std::string bound = seconds > 0 ? "timeout -k 2 " + std::to_string(seconds) + " " : "";
-        const std::string command = bound + env + " " + Quote(QR_BINARY) + " " + args + " <" + Quote(in.string()) +
-                                    " >" + Quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" +
-                                    Quote(err.string());
+        const std::string command = bound + env + " " + Quote(QR_BINARY) + " " + args + " <" + Quote(in.string()) + " >" +
+                                    Quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" + Quote(err.string());
         const int raw = std::system(command.c_str());
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -111,9 +110,9 @@ protected:
 TEST_F(Cli, HelpPrintsTheUsageAndTheScriptCommands) {
     const RunResult r = Quietroom("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* part : {"usage: quietroom", "--data-dir DIR", "--print-save FILE", "--write-save JSONFILE OUT",
-                             "--network none|mobile|local", "press OPERATION [ARG]", "wait SECONDS", "record",
-                             "delete-save", "ad next-load ok|fail MESSAGE"}) {
+    for (const char* part :
+         {"usage: quietroom", "--data-dir DIR", "--print-save FILE", "--write-save JSONFILE OUT", "--network none|mobile|local",
+          "press OPERATION [ARG]", "wait SECONDS", "record", "delete-save", "ad next-load ok|fail MESSAGE"}) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }
     EXPECT_TRUE(r.err.empty()) << r.err;
@@ -140,8 +139,9 @@ TEST_P(CliRefuses, WithExitStatusTwoAndAHint) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, CliRefuses,
     ::testing::Values(BadCommandLine{"--bogus", "unknown option --bogus"}, BadCommandLine{"stray", "unexpected argument"},
-                      BadCommandLine{"--seed", "--seed needs a value"}, BadCommandLine{"--seed abc", "--seed needs a whole number"},
-                      BadCommandLine{"--seed -3", "--seed needs"}, BadCommandLine{"--network wifi", "none, mobile or local"},
+                      BadCommandLine{"--seed", "--seed needs a value"},
+                      BadCommandLine{"--seed abc", "--seed needs a whole number"}, BadCommandLine{"--seed -3", "--seed needs"},
+                      BadCommandLine{"--network wifi", "none, mobile or local"},
                       BadCommandLine{"--data-dir", "--data-dir needs a value"},
                       BadCommandLine{"--script --headless", "--script needs a value"},
                       BadCommandLine{"--print-save", "--print-save needs a save file"},
@@ -224,8 +224,8 @@ TEST_F(Cli, PressOfABindingTheMenuDoesNotHaveIsAScriptError) {
 }
 
 TEST_F(Cli, MissingScriptFileExitsTwo) {
-    const RunResult r = Quietroom("--headless --data-dir " + Quote(dataDir()) + " --script " +
-                                  Quote((tmp.path() / "nope.txt").string()));
+    const RunResult r =
+        Quietroom("--headless --data-dir " + Quote(dataDir()) + " --script " + Quote((tmp.path() / "nope.txt").string()));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
 }
@@ -233,8 +233,7 @@ TEST_F(Cli, MissingScriptFileExitsTwo) {
 TEST_F(Cli, ScriptFromAFifoThatNobodyWritesToIsRefusedBeforeTheFolderIsTouched) {
     const fs::path fifo = tmp.path() / "script.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const RunResult r =
-        QuietroomWithin(20, "--headless --data-dir " + Quote(dataDir()) + " --script " + Quote(fifo.string()));
+    const RunResult r = QuietroomWithin(20, "--headless --data-dir " + Quote(dataDir()) + " --script " + Quote(fifo.string()));
     ASSERT_NE(r.status, kTimedOut) << "the game waited for a writer for ever";
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "script: cannot read " + fifo.string() + ": a FIFO that no program wrote to within 5 seconds\n");
@@ -250,8 +249,7 @@ TEST_F(Cli, ScriptFromAFifoThatIsWrittenToRuns) {
         std::ofstream out(fifo);
         out << "scene\n";
     });
-    const RunResult r =
-        QuietroomWithin(20, "--headless --data-dir " + Quote(dataDir()) + " --script " + Quote(fifo.string()));
+    const RunResult r = QuietroomWithin(20, "--headless --data-dir " + Quote(dataDir()) + " --script " + Quote(fifo.string()));
     writer.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.HasLine("scene: Menu")) << r.out;
@@ -261,8 +259,8 @@ TEST_F(Cli, ScriptFromAFifoThatIsWrittenToRuns) {
 // did not reach anyone, so it ends with 1 and one line on standard error.
 struct LostOutput {
     const char* name;
-    const char* args;     // $DATA is the data directory, $SAVE a save file, $SCRIPT a script with `record`
-    bool plays;           // a game run: it goes on and saves all the same
+    const char* args;  // $DATA is the data directory, $SAVE a save file, $SCRIPT a script with `record`
+    bool plays;        // a game run: it goes on and saves all the same
 };
 
 void PrintTo(const LostOutput& c, std::ostream* os) { *os << c.name; }
@@ -292,13 +290,13 @@ TEST_P(CliStandardOutputFull, EndsWithStatusOneAndSaysSo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, CliStandardOutputFull,
-    ::testing::Values(LostOutput{"Help", "--help", false}, LostOutput{"PrintSave", "--print-save $SAVE", false},
-                      LostOutput{"LogLines", "--headless --data-dir $DATA", true},
-                      LostOutput{"ScriptOutput", "--headless --data-dir $DATA --script $SCRIPT", true},
-                      LostOutput{"BotLines", "--headless --autoplay 1 --seed 3 --data-dir $DATA", true}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, CliStandardOutputFull,
+                         ::testing::Values(LostOutput{"Help", "--help", false},
+                                           LostOutput{"PrintSave", "--print-save $SAVE", false},
+                                           LostOutput{"LogLines", "--headless --data-dir $DATA", true},
+                                           LostOutput{"ScriptOutput", "--headless --data-dir $DATA --script $SCRIPT", true},
+                                           LostOutput{"BotLines", "--headless --autoplay 1 --seed 3 --data-dir $DATA", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Cli, HeadlessWithoutAScriptRunsTheLaunchAndExitsZero) {
     const RunResult r = Quietroom("--headless --seed 42 --network none --data-dir " + Quote(dataDir()));

@@ -45,8 +45,7 @@ using Lines = std::vector<std::string>;
 [[nodiscard]] bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 [[nodiscard]] bool IsDigits(const std::string& s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // The scheduler writes each pick as a line of its bare index, 0 to 8. The save file's length,
@@ -127,8 +126,7 @@ struct GameRun {
 
 [[nodiscard]] bool SameColor(const json& color, const Color& expected) {
     const auto channel = [&](const char* name) { return static_cast<float>(color.at(name).get<double>()); };
-    return channel("r") == expected.r && channel("g") == expected.g && channel("b") == expected.b &&
-           channel("a") == expected.a;
+    return channel("r") == expected.r && channel("g") == expected.g && channel("b") == expected.b && channel("a") == expected.a;
 }
 
 [[nodiscard]] std::string Field(std::string_view prefix, const char* suffix) { return std::string(prefix) + suffix; }
@@ -137,9 +135,9 @@ class ScriptScenario : public ::testing::Test {
 protected:
     // Runs tests/scripts/`script` headless on this test's data directory.
     [[nodiscard]] GameRun Play(const std::string& script, int seed) const {
-        return ReadGameRun(RunCommand({QR_BINARY, "--headless", "--data-dir", dataDir(), "--seed", std::to_string(seed),
-                                       "--script", kScriptDir + script},
-                                      tmp.str()));
+        return ReadGameRun(RunCommand(
+            {QR_BINARY, "--headless", "--data-dir", dataDir(), "--seed", std::to_string(seed), "--script", kScriptDir + script},
+            tmp.str()));
     }
 
     // The save file as `quietroom --print-save` reads it; a discarded value if it cannot.
@@ -170,8 +168,8 @@ protected:
         static const json record = [] {
             const TempDir scratch;
             const std::string script = kScriptDir + "first_launch.script";
-            const GameRun run = ReadGameRun(RunCommand(
-                {QR_BINARY, "--headless", "--data-dir", scratch.file("data"), "--script", script}, scratch.str()));
+            const GameRun run = ReadGameRun(
+                RunCommand({QR_BINARY, "--headless", "--data-dir", scratch.file("data"), "--script", script}, scratch.str()));
             return run.records.empty() ? json() : run.records.front();
         }();
         return record;
@@ -338,8 +336,8 @@ TEST_F(ScriptScenario, LevelEndsByTimeoutAfterOneAnswerAndPaysItsCoins) {
         << "the food's button is hidden until its disturbance at 3 s, then the press lands";
 
     // Ended between 8.5 s and 9.0 s, by the telephone disturbed at 5.7 s.
-    EXPECT_EQ(run.segments[1], (Lines{"earned 2 coins", "New high score", "Data saved", "coins: 2", "exists",
-                                      "level ended by Telephone"}));
+    EXPECT_EQ(run.segments[1],
+              (Lines{"earned 2 coins", "New high score", "Data saved", "coins: 2", "exists", "level ended by Telephone"}));
 
     ASSERT_EQ(run.records.size(), 2u);
     EXPECT_EQ(run.records[0]["coins"], 0);
@@ -391,8 +389,7 @@ TEST_F(ScriptScenario, PauseFreezesTheLevelAndFinishingFromItGivesTheNextLevelIt
     // The third level times out on the clock, so FinishLevel put the time scale back.
     const std::vector<int> thirdPicks = Picks(run.segments[6]);
     ASSERT_FALSE(thirdPicks.empty());
-    EXPECT_TRUE(
-        HasBlock(run.segments[6], {"earned 1 coins", "Data saved", "coins: 3", "exists", EndedBy(thirdPicks[0])}));
+    EXPECT_TRUE(HasBlock(run.segments[6], {"earned 1 coins", "Data saved", "coins: 3", "exists", EndedBy(thirdPicks[0])}));
     EXPECT_EQ(SaveFile()["coins"], 3);
 }
 
@@ -427,8 +424,8 @@ TEST_F(ScriptScenario, TripledCoinsAreSavedWhenThePanelShowsAndAFailedShowPaysNo
     // The first level: 2 coins, then the video; the panel's own save comes before the close.
     const Lines& first = run.segments[0];
     EXPECT_TRUE(HasBlock(first, {"earned 2 coins", "New high score", "Data saved", "coins: 2", "exists"}));
-    EXPECT_TRUE(HasBlock(
-        first, {"HandleRewardedAdOpening event received", "coins after ad 6", "Data saved", "coins: 6", "exists"}));
+    EXPECT_TRUE(
+        HasBlock(first, {"HandleRewardedAdOpening event received", "coins after ad 6", "Data saved", "coins: 6", "exists"}));
     EXPECT_EQ(CountOf(first, "HandleRewardedAdClosed event received"), 1u);
     ASSERT_EQ(run.records.size(), 2u);
     EXPECT_EQ(run.records[0]["coins"], 6);

@@ -19,9 +19,11 @@ class RewardedVideoTest : public ::testing::Test {
 protected:
     RewardedVideoTest() : ad(service.CreateRewardedAd("unit")) {
         ad->OnAdLoaded.Subscribe([this](RewardedAd&) { events.push_back("loaded"); });
-        ad->OnAdFailedToLoad.Subscribe([this](RewardedAd&, const AdError& e) { events.push_back("failed to load: " + e.message); });
+        ad->OnAdFailedToLoad.Subscribe(
+            [this](RewardedAd&, const AdError& e) { events.push_back("failed to load: " + e.message); });
         ad->OnAdOpening.Subscribe([this](RewardedAd&) { events.push_back("opening"); });
-        ad->OnAdFailedToShow.Subscribe([this](RewardedAd&, const AdError& e) { events.push_back("failed to show: " + e.message); });
+        ad->OnAdFailedToShow.Subscribe(
+            [this](RewardedAd&, const AdError& e) { events.push_back("failed to show: " + e.message); });
         ad->OnUserEarnedReward.Subscribe([this](RewardedAd&, const Reward&) { events.push_back("reward"); });
         ad->OnAdClosed.Subscribe([this](RewardedAd&) { events.push_back("closed"); });
     }

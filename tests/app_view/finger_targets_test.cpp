@@ -94,8 +94,7 @@ TEST_P(PhoneScreens, EveryTargetTakesAFingerAndEveryTextReadsOnTheSmallestPhone)
             EXPECT_GE(w, kFingerCss - 1e-3f) << object->name();
             EXPECT_GE(hgt, kFingerCss - 1e-3f) << object->name();
         }
-        std::cout << targets << " targets; the smallest side is " << smallest << " CSS px (" << smallestName << ")"
-                  << std::endl;
+        std::cout << targets << " targets; the smallest side is " << smallest << " CSS px (" << smallestName << ")" << std::endl;
         EXPECT_GT(targets, 3);
     }
 }

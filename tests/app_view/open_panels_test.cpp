@@ -52,8 +52,7 @@ TEST(OpenPanels, TheRulesOfTheFirstVisitKeepTheShopShut) {
     const Vec2 shop = CentreOf(h.scene(), op::kShop);
     ASSERT_FALSE(h.scene().Find("RulesPan")->rect.Contains(shop));  // Shop lies beside the panel
     EXPECT_EQ(ButtonUnderPoint(h.scene(), shop), nullptr);
-    EXPECT_EQ(ButtonUnderPoint(h.scene(), CentreOf(h.scene(), op::kExitRulesPan)),
-              FindButton(h.scene(), op::kExitRulesPan, ""));
+    EXPECT_EQ(ButtonUnderPoint(h.scene(), CentreOf(h.scene(), op::kExitRulesPan)), FindButton(h.scene(), op::kExitRulesPan, ""));
 
     h.Press(op::kExitRulesPan);
     EXPECT_EQ(ButtonUnderPoint(h.scene(), shop), FindButton(h.scene(), op::kShop, ""));
@@ -137,7 +136,7 @@ struct KeyCase {
     void (*reach)(test::GameHarness&);  // from a menu past its first visit, to the panel
     TapKey key;
     void (*check)(test::GameHarness&);  // what the key did
-    bool presses = true;                 // whether the key presses a button at all
+    bool presses = true;                // whether the key presses a button at all
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -169,8 +168,7 @@ void ToThePicker(test::GameHarness& h) {
 void Stay(test::GameHarness&) {}
 
 const KeyCase kKeyCases[] = {
-    {"EnterOnTheMenuPlays", Stay, TapKey::Confirm,
-     [](test::GameHarness& h) { EXPECT_TRUE(h.engine.SceneLoadPending()); }},
+    {"EnterOnTheMenuPlays", Stay, TapKey::Confirm, [](test::GameHarness& h) { EXPECT_TRUE(h.engine.SceneLoadPending()); }},
     {"EnterClosesTheRules", [](test::GameHarness& h) { h.Press(op::kShowRulesAgain); }, TapKey::Confirm,
      [](test::GameHarness& h) {
          EXPECT_FALSE(Shown(h, "RulesPan"));
@@ -191,18 +189,19 @@ const KeyCase kKeyCases[] = {
          EXPECT_FALSE(Shown(h, "ColorPicker"));
          EXPECT_TRUE(Shown(h, "ShopPan"));
      }},
-    {"EnterOnTheRatePromptDoesNothing", [](test::GameHarness& h) { h.scene().Find("RatePan")->SetActive(true); },
-     TapKey::Confirm,
+    {"EnterOnTheRatePromptDoesNothing", [](test::GameHarness& h) { h.scene().Find("RatePan")->SetActive(true); }, TapKey::Confirm,
      [](test::GameHarness& h) {
          EXPECT_TRUE(Shown(h, "RatePan"));
          EXPECT_FALSE(h.engine.SceneLoadPending());
          EXPECT_TRUE(h.urls.opened().empty());
      },
      false},
-    {"EnterResumesAPausedLevel", [](test::GameHarness& h) {
+    {"EnterResumesAPausedLevel",
+     [](test::GameHarness& h) {
          IntoALevel(h);
          h.Press(op::kPauseGame, arg::kTrue);
-     }, TapKey::Confirm,
+     },
+     TapKey::Confirm,
      [](test::GameHarness& h) {
          EXPECT_FALSE(Shown(h, "PausePan"));
          EXPECT_EQ(h.engine.time().timeScale, 1.0f);

@@ -167,10 +167,18 @@ TEST(SoundClips, NamesMapToTheNearestClipAndUnknownOnesToTheClick) {
         const char* name;
         ClipId clip;
     } cases[] = {
-        {"click", ClipId::Click},       {"ButtonClick", ClipId::Click},       {"TelephoneRing", ClipId::TelephoneRing},
-        {"phone", ClipId::TelephoneRing}, {"tv_noise", ClipId::TelevisionHum}, {"lamp_buzz", ClipId::LampBuzz},
-        {"light_switch", ClipId::Switch}, {"Food", ClipId::Food},              {"medicine", ClipId::Medicine},
-        {"boss_angry", ClipId::Boss},   {"MusicLoop", ClipId::Music},          {"whatever", ClipId::Click},
+        {"click", ClipId::Click},
+        {"ButtonClick", ClipId::Click},
+        {"TelephoneRing", ClipId::TelephoneRing},
+        {"phone", ClipId::TelephoneRing},
+        {"tv_noise", ClipId::TelevisionHum},
+        {"lamp_buzz", ClipId::LampBuzz},
+        {"light_switch", ClipId::Switch},
+        {"Food", ClipId::Food},
+        {"medicine", ClipId::Medicine},
+        {"boss_angry", ClipId::Boss},
+        {"MusicLoop", ClipId::Music},
+        {"whatever", ClipId::Click},
         {"", ClipId::Click},
     };
     for (const auto& c : cases) {
@@ -199,8 +207,8 @@ TEST(SoundClips, KeptAsSixteenBitStepsHeldAtFullScale) {
         float in;
         std::int16_t out;
     } cases[] = {
-        {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767}, {1.5f, 32767}, {-3.0f, -32767}, {0.5f, 16384}, {-0.25f, -8192},
-        {1.0f / 32767.0f, 1}, {0.4f / 32767.0f, 0},
+        {0.0f, 0},     {1.0f, 32767},   {-1.0f, -32767},      {1.5f, 32767},        {-3.0f, -32767},
+        {0.5f, 16384}, {-0.25f, -8192}, {1.0f / 32767.0f, 1}, {0.4f / 32767.0f, 0},
     };
     for (const auto& c : cases) {
         const ClipSamples stored = StoreClip({c.in});

@@ -115,7 +115,9 @@ protected:
         context.layout = ComputeLayout(c.windowWidth, c.windowHeight, c.windowWidth, c.windowHeight);
         context.videoShowing = video;
         context.videoClosable = video;
-        context.hitsVideoClose = [](Vec2 p) { return (p.x - kVideoClose.x) * (p.x - kVideoClose.x) + (p.y - kVideoClose.y) * (p.y - kVideoClose.y) <= 900.0f; };
+        context.hitsVideoClose = [](Vec2 p) {
+            return (p.x - kVideoClose.x) * (p.x - kVideoClose.x) + (p.y - kVideoClose.y) * (p.y - kVideoClose.y) <= 900.0f;
+        };
         context.now = time;
         context.scrollsAt = [](const Scene&, Vec2 p) { return p.y > kScrollsBelow; };
         return context;
@@ -197,7 +199,9 @@ const Case kCases[] = {
     {"PressingOffAndReleasingOnAButtonDoesNothing", {Down({20, 940}), Up(kA)}, {}},
     {"SceneChangeBetweenPressAndReleaseCancels", {Down(kA), {Step::SceneStart}, Up(kA)}, {}},
     {"TheVideoShieldsTheGame", {{Step::VideoOn}, TapAt(kA), TapAt(kResponse)}, {}},
-    {"TheVideoTakesATapOnItsCloseButton", {{Step::VideoOn}, TapAt(kVideoClose), {Step::VideoOff}, TapAt(kA, 1.0)}, {"close-video", "A"}},
+    {"TheVideoTakesATapOnItsCloseButton",
+     {{Step::VideoOn}, TapAt(kVideoClose), {Step::VideoOff}, TapAt(kA, 1.0)},
+     {"close-video", "A"}},
     {"APressBeforeTheVideoDoesNotLandUnderIt", {Down(kA), {Step::VideoOn}, Up(kA)}, {}},
     // 1080 x 960: bars of 270 points left and right. A's place on the window's own left edge is bar.
     {"TapsOnTheBarsDoNothing", {{Step::Tap, {-170, 150}}, {Step::Tap, {610, 150}}}, {}, 1080, 960},
@@ -215,7 +219,9 @@ const Case kCases[] = {
     {"KeyTwiceWithinTheShieldAnswersOnce", {KeyDigit(7), KeyDigit(7, 0.45)}, {"OnClickTV"}},
     {"TheSameButtonTwiceIsTwoTaps", {TapAt(kA, 0.0), TapAt(kA, 0.1)}, {"A", "A"}},
     {"AQuickTapElsewhereCounts", {TapAt(kA, 0.0), TapAt(kB, 0.1)}, {"A", "B"}},
-    {"DoubleTapOnCloseDoesNotReachPlayBeneath", {{Step::OpenSettings}, TapAt(kClose, 0.0), TapAt(kClose, 0.15)}, {"CloseSettings"}},
+    {"DoubleTapOnCloseDoesNotReachPlayBeneath",
+     {{Step::OpenSettings}, TapAt(kClose, 0.0), TapAt(kClose, 0.15)},
+     {"CloseSettings"}},
     {"PlayAfterClosingTheSettingsCountsOnceTheDoubleTapIsOver",
      {{Step::OpenSettings}, TapAt(kClose, 0.0), TapAt(kClose, 0.6)},
      {"CloseSettings", "Play"}},
@@ -223,7 +229,9 @@ const Case kCases[] = {
     {"AnOpenPanelBlocksTheKeys", {{Step::OpenRules}, KeyDigit(7)}, {}},
     {"APanelsOwnButtonsTakeTaps", {{Step::OpenSettings}, TapAt(kClose), TapAt(kPlayBelowClose, 1.0)}, {"CloseSettings", "Play"}},
     {"ASliderIsImGuisNotAButtons", {Down(kSlider), Up(kA)}, {}},
-    {"ADragWhereTheScreenScrollsScrollsAndDoesNotTap", {Down(kShop), Move({270, 880}), Move({250, 860}), Up(kShop)}, {"scroll 40"}},
+    {"ADragWhereTheScreenScrollsScrollsAndDoesNotTap",
+     {Down(kShop), Move({270, 880}), Move({250, 860}), Up(kShop)},
+     {"scroll 40"}},
     {"AWobbleWhereTheScreenScrollsStillTaps", {Down(kShop), Move({275, 905}), Up(kShop)}, {"Shop"}},
     {"ADragDownScrollsBack", {Down(kShop), Move({270, 930}), Move({270, 940}), Up({270, 940})}, {"scroll -40"}},
     {"WhereNothingScrollsASlideOnTheButtonStillTaps", {Down(kA), Move({130, 160}), Up({130, 160})}, {"A"}},

@@ -97,18 +97,17 @@ TEST_P(UiClipRefusal, RefusesWhatCannotBeExactAndLeavesTheDataAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UiClipRefusal,
-    testing::Values(
-        // Two pixels a point: every pixel edge is a half point, exactly.
-        Refusal{"HighDpiIsExact", {{0, 0, 540, 960}}, 2.0f, PixelRect{101, 333, 57, 91}, true},
-        // 1.75 pixels a point: pixel 31 is no point value that comes back to 31 exactly.
-        Refusal{"EdgeBetweenPointValues", {{0, 0, 540, 960}}, 1.75f, PixelRect{31, 0, 10, 10}, false},
-        // A scroll view clipped between two pixels, cut across by the rectangle.
-        Refusal{"OwnEdgeBetweenPixels", {{0, 300.5f, 540, 900}}, 1.0f, PixelRect{0, 0, 540, 500}, false},
-        // The same clip wholly inside the rectangle keeps its own edges: exact.
-        Refusal{"OwnEdgeInsideIsKept", {{0, 300.5f, 540, 900}}, 1.0f, PixelRect{0, 0, 540, 960}, true}),
-    [](const testing::TestParamInfo<Refusal>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, UiClipRefusal,
+                         testing::Values(
+                             // Two pixels a point: every pixel edge is a half point, exactly.
+                             Refusal{"HighDpiIsExact", {{0, 0, 540, 960}}, 2.0f, PixelRect{101, 333, 57, 91}, true},
+                             // 1.75 pixels a point: pixel 31 is no point value that comes back to 31 exactly.
+                             Refusal{"EdgeBetweenPointValues", {{0, 0, 540, 960}}, 1.75f, PixelRect{31, 0, 10, 10}, false},
+                             // A scroll view clipped between two pixels, cut across by the rectangle.
+                             Refusal{"OwnEdgeBetweenPixels", {{0, 300.5f, 540, 900}}, 1.0f, PixelRect{0, 0, 540, 500}, false},
+                             // The same clip wholly inside the rectangle keeps its own edges: exact.
+                             Refusal{"OwnEdgeInsideIsKept", {{0, 300.5f, 540, 900}}, 1.0f, PixelRect{0, 0, 540, 960}, true}),
+                         [](const testing::TestParamInfo<Refusal>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace qr::view

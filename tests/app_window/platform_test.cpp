@@ -17,12 +17,12 @@ TEST(Reachability, AnInterfaceCountsOnlyWithARouteThatIsUp) {
         const char* iface;
         bool routed;
     } cases[] = {
-        {"eth0", true},      // default route, up
-        {"docker0", true},   // a route that is up
-        {"wlan0", false},    // its only route is down
-        {"eth1", false},     // no route at all
-        {"Iface", false},    // the header is no interface
-        {"eth", false},      // names match whole
+        {"eth0", true},     // default route, up
+        {"docker0", true},  // a route that is up
+        {"wlan0", false},   // its only route is down
+        {"eth1", false},    // no route at all
+        {"Iface", false},   // the header is no interface
+        {"eth", false},     // names match whole
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RouteTableHasRouteVia(kRoutes, c.iface), c.routed) << c.iface;

@@ -41,11 +41,9 @@ TEST_F(CameraTest, DirectionsInTheWorldGoTheSameWayOnTheScreen) {
         int dy;
     };
     const Case cases[] = {
-        {"right", {1.0f, 1.0f, 0.0f}, +1, 0},
-        {"left", {-1.0f, 1.0f, 0.0f}, -1, 0},
+        {"right", {1.0f, 1.0f, 0.0f}, +1, 0}, {"left", {-1.0f, 1.0f, 0.0f}, -1, 0},
         {"up", {0.0f, 2.0f, 0.0f}, 0, -1},  // y grows downwards on the screen
-        {"down", {0.0f, 0.0f, 0.0f}, 0, +1},
-        {"up and right", {1.0f, 2.0f, 0.0f}, +1, -1},
+        {"down", {0.0f, 0.0f, 0.0f}, 0, +1},  {"up and right", {1.0f, 2.0f, 0.0f}, +1, -1},
     };
     const auto sign = [](float v) { return std::fabs(v) < 1e-3f ? 0 : (v > 0 ? 1 : -1); };
     for (const Case& c : cases) {

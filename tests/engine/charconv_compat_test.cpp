@@ -51,8 +51,8 @@ std::vector<float> FloatsToCheck() {
         floats.push_back(static_cast<float>(i));
         floats.push_back(static_cast<float>(i) / 100.0f);
     }
-    for (float f : {0.0f, 0.1f, 0.2f, 0.3f, 1.5f, 33.333336f, 123456792.0f, 16777216.0f, 16777217.0f, 1e20f, 1e-5f,
-                    1e-4f, 7.038531e-26f, std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+    for (float f : {0.0f, 0.1f, 0.2f, 0.3f, 1.5f, 33.333336f, 123456792.0f, 16777216.0f, 16777217.0f, 1e20f, 1e-5f, 1e-4f,
+                    7.038531e-26f, std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
                     std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity()}) {
         floats.push_back(f);
     }
@@ -105,10 +105,43 @@ TEST(CharconvFallback, FloatTextReadsBackLikeTheStandardsOverManyFloats) {
 
 // Text a player or a damaged file could give: what is read, where reading stops, what is refused.
 TEST(CharconvFallback, OddTextIsReadAndRefusedLikeTheStandard) {
-    for (const std::string& text : std::vector<std::string>{"", "-", "+1", " 1", "1 ", ".", ".5", "5.", "-.5", "1e", "1e+", "1e-2x", "1E3", "0x10", "1.2.3", "00012",
-          "1e50", "-1e50", "1e-50", "1e-40", "1e-45", "1e-46", "3.4028235e38", "3.4028236e38", "3.40282357e38",
-          "inf", "-INF", "Infinity", "infin", "nan", "NaN(123)", "nan(", "-nan", "1" + std::string(200, '0'),
-          "0." + std::string(200, '0') + "1", "7.038531e-26", "0.000000000000000000000000000000000000000000001"}) {
+    for (const std::string& text : std::vector<std::string>{"",
+                                                            "-",
+                                                            "+1",
+                                                            " 1",
+                                                            "1 ",
+                                                            ".",
+                                                            ".5",
+                                                            "5.",
+                                                            "-.5",
+                                                            "1e",
+                                                            "1e+",
+                                                            "1e-2x",
+                                                            "1E3",
+                                                            "0x10",
+                                                            "1.2.3",
+                                                            "00012",
+                                                            "1e50",
+                                                            "-1e50",
+                                                            "1e-50",
+                                                            "1e-40",
+                                                            "1e-45",
+                                                            "1e-46",
+                                                            "3.4028235e38",
+                                                            "3.4028236e38",
+                                                            "3.40282357e38",
+                                                            "inf",
+                                                            "-INF",
+                                                            "Infinity",
+                                                            "infin",
+                                                            "nan",
+                                                            "NaN(123)",
+                                                            "nan(",
+                                                            "-nan",
+                                                            "1" + std::string(200, '0'),
+                                                            "0." + std::string(200, '0') + "1",
+                                                            "7.038531e-26",
+                                                            "0.000000000000000000000000000000000000000000001"}) {
         const char* first = text.data();
         const char* last = text.data() + text.size();
         float wantF = 1.25f;
@@ -133,8 +166,8 @@ TEST(CharconvFallback, OddTextIsReadAndRefusedLikeTheStandard) {
 
 TEST(CharconvFallback, TwoDecimalsAreTheStandardsFixedForm) {
     std::mt19937_64 rng(7);
-    std::vector<double> values = {0.0,   -0.0,   1.0,    0.005, 0.015, 0.125, 2.675,  -2.675, 33.333336,
-                                  1e-300, 1e300, 1e308, 123456789.125, 0.994999, 0.995, 9.995};
+    std::vector<double> values = {0.0,       -0.0,   1.0,   0.005, 0.015,         0.125,    2.675, -2.675,
+                                  33.333336, 1e-300, 1e300, 1e308, 123456789.125, 0.994999, 0.995, 9.995};
     for (int i = 0; i < 20000; ++i) {
         values.push_back(std::bit_cast<double>(rng()));
         values.push_back(static_cast<double>(rng() % 1000000) / 997.0);

@@ -56,12 +56,10 @@ TEST_P(WaitInGameTime, ResumesInTheFirstFrameThatReachesTheDeadline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitInGameTime,
-                         ::testing::Values(WaitCase{0, 3.0, 180},  // the scheduler's first wait
-                                           WaitCase{0, 0.5, 30},
-                                           WaitCase{0, 5.0, 300},  // the shop's notice
-                                           WaitCase{30, 3.0, 210},  // started half a second in
-                                           WaitCase{0, 1.0 / 60.0, 1},
-                                           WaitCase{0, 0.0, 1},  // a zero wait still yields a frame
+                         ::testing::Values(WaitCase{0, 3.0, 180},                            // the scheduler's first wait
+                                           WaitCase{0, 0.5, 30}, WaitCase{0, 5.0, 300},      // the shop's notice
+                                           WaitCase{30, 3.0, 210},                           // started half a second in
+                                           WaitCase{0, 1.0 / 60.0, 1}, WaitCase{0, 0.0, 1},  // a zero wait still yields a frame
                                            WaitCase{0, 0.3, 18}),
                          [](const auto& param) {
                              return "From" + std::to_string(param.param.startFrame) + "Wait" +

@@ -20,9 +20,7 @@ class AdWatch {
 public:
     AdWatch(HeadlessRewardedVideo& service, std::vector<std::string>& events, const std::string& tag)
         : ad(service.CreateRewardedAd("unit")) {
-        auto note = [&events, tag, this](const std::string& what) {
-            events.push_back(tag + what + "@" + std::to_string(poll));
-        };
+        auto note = [&events, tag, this](const std::string& what) { events.push_back(tag + what + "@" + std::to_string(poll)); };
         ad->OnAdLoaded.Subscribe([note](RewardedAd&) { note("loaded"); });
         ad->OnAdFailedToLoad.Subscribe([note](RewardedAd&, const AdError& e) { note("load failed: " + e.message); });
         ad->OnAdOpening.Subscribe([note](RewardedAd&) { note("opening"); });
@@ -86,9 +84,9 @@ TEST_F(RewardedVideo, NextLoadAndNextShowOutcomesAreOneShot) {
     Polls(1);
     watch->ad->Show();
     Polls(3);
-    EXPECT_EQ(events, (std::vector<std::string>{"load failed: No fill@1", "loaded@2",
-                                                "show failed: Ad was already shown, try later@3", "loaded@5",
-                                                "opening@6", "reward@7", "closed@8"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"load failed: No fill@1", "loaded@2", "show failed: Ad was already shown, try later@3",
+                                        "loaded@5", "opening@6", "reward@7", "closed@8"}));
 }
 
 TEST_F(RewardedVideo, LoadDelayHoldsTheLoadedEventBackThatLong) {

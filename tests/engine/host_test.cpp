@@ -33,7 +33,8 @@ public:
 class HostTest : public ::testing::Test {
 protected:
     HostTest() : host("/tmp/quietroom-host-test/", &logOut) {
-        host.engine().RegisterScene("Launch", [this](Scene& s) { s.CreateObject("launch").AddComponent<FakeLaunch>(launchDelay); });
+        host.engine().RegisterScene("Launch",
+                                    [this](Scene& s) { s.CreateObject("launch").AddComponent<FakeLaunch>(launchDelay); });
         host.engine().RegisterScene("Menu", [this](Scene&) { ++menuBuilds; });
         host.engine().RegisterScene("Stuck", [](Scene&) {});
     }

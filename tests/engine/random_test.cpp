@@ -103,8 +103,7 @@ TEST(RandomMapping, NegativeAndWideRangesMapTheSameEverywhere) {
     for (int i = 0; i < 2; ++i) {
         got.push_back(random.Range(0, INT_MAX));
     }
-    EXPECT_EQ(got, (std::vector<int>{0, -4, 0, -2, 256820302, -595700413, 1018955572, 2, 3, 1, 1, 1269798958,
-                                     1220029914}));
+    EXPECT_EQ(got, (std::vector<int>{0, -4, 0, -2, 256820302, -595700413, 1018955572, 2, 3, 1, 1, 1269798958, 1220029914}));
 }
 
 TEST(RandomMapping, UnitIntervalDrawsAreExactAndChanceTakesOneDraw) {

@@ -36,9 +36,9 @@ std::string CommentLines(std::size_t count, std::size_t width) {
 struct Bound {
     const char* name;
     std::function<std::string()> script;
-    bool loads;                // true: the script is within the bounds
-    const char* says = "";     // part of the error
-    std::size_t quoted = 0;    // the error quotes this many characters of the line (0: not checked)
+    bool loads;              // true: the script is within the bounds
+    const char* says = "";   // part of the error
+    std::size_t quoted = 0;  // the error quotes this many characters of the line (0: not checked)
 };
 
 void PrintTo(const Bound& c, std::ostream* os) { *os << c.name; }
@@ -84,25 +84,26 @@ TEST_P(ScriptBounds, HoldOrFailBeforeTheFirstFrameWithAShortMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptBounds,
-    ::testing::Values(
-        Bound{"FramesOfTheLongestWait", [] { return std::string("frames 6000000\n"); }, true},
-        Bound{"TheLongestWait", [] { return std::string("wait 100000\n"); }, true},
-        Bound{"FramesOneOverTheLongestWait", [] { return std::string("frames 6000001\n"); }, false, "frames is more than 6000000"},
-        Bound{"FramesOfTheLargestWholeNumber", [] { return std::string("frames 9223372036854775807\n"); }, false,
-              "frames is more than 6000000"},
-        Bound{"FramesBeyondAnyWholeNumber", [] { return std::string("frames 99999999999999999999\n"); }, false,
-              "frames is more than 6000000"},
-        Bound{"LineOf4KiB", [] { return "frames 1 #" + std::string(4096 - 10, 'c') + "\nframes 1\n"; }, true},
-        Bound{"LineOf5KiB", [] { return "frames 1\npress " + std::string(5 * 1024, 'x') + "\n"; }, false,
-              "script:2: line is longer than 4096 bytes", 80},
-        Bound{"CommentLineOneOver4KiB", [] { return "#" + std::string(4096, 'c') + "\n"; }, false,
-              "script:1: line is longer than 4096 bytes", 80},
-        Bound{"LastLineOver4KiBWithoutANewline", [] { return "frames 1\n" + std::string(5000, 'w'); }, false,
-              "script:2: line is longer than 4096 bytes", 80},
-        Bound{"ScriptOf16MiB", [] { return CommentLines(16 * kMiB, 4096); }, true},
-        Bound{"ScriptOf17MiB", [] { return CommentLines(17 * kMiB, 4096); }, false, "larger than 16 MiB"},
-        Bound{"ScriptOneByteOver16MiB", [] { return CommentLines(16 * kMiB + 1, 4096); }, false, "larger than 16 MiB"},
-        Bound{"ScriptOf17MiBInOneLine", [] { return std::string(17 * kMiB, 'z'); }, false, "larger than 16 MiB"}),
+    ::testing::Values(Bound{"FramesOfTheLongestWait", [] { return std::string("frames 6000000\n"); }, true},
+                      Bound{"TheLongestWait", [] { return std::string("wait 100000\n"); }, true},
+                      Bound{"FramesOneOverTheLongestWait", [] { return std::string("frames 6000001\n"); }, false,
+                            "frames is more than 6000000"},
+                      Bound{"FramesOfTheLargestWholeNumber", [] { return std::string("frames 9223372036854775807\n"); }, false,
+                            "frames is more than 6000000"},
+                      Bound{"FramesBeyondAnyWholeNumber", [] { return std::string("frames 99999999999999999999\n"); }, false,
+                            "frames is more than 6000000"},
+                      Bound{"LineOf4KiB", [] { return "frames 1 #" + std::string(4096 - 10, 'c') + "\nframes 1\n"; }, true},
+                      Bound{"LineOf5KiB", [] { return "frames 1\npress " + std::string(5 * 1024, 'x') + "\n"; }, false,
+                            "script:2: line is longer than 4096 bytes", 80},
+                      Bound{"CommentLineOneOver4KiB", [] { return "#" + std::string(4096, 'c') + "\n"; }, false,
+                            "script:1: line is longer than 4096 bytes", 80},
+                      Bound{"LastLineOver4KiBWithoutANewline", [] { return "frames 1\n" + std::string(5000, 'w'); }, false,
+                            "script:2: line is longer than 4096 bytes", 80},
+                      Bound{"ScriptOf16MiB", [] { return CommentLines(16 * kMiB, 4096); }, true},
+                      Bound{"ScriptOf17MiB", [] { return CommentLines(17 * kMiB, 4096); }, false, "larger than 16 MiB"},
+                      Bound{"ScriptOneByteOver16MiB", [] { return CommentLines(16 * kMiB + 1, 4096); }, false,
+                            "larger than 16 MiB"},
+                      Bound{"ScriptOf17MiBInOneLine", [] { return std::string(17 * kMiB, 'z'); }, false, "larger than 16 MiB"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 using ScriptLongLine = EngineTest;

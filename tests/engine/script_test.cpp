@@ -21,7 +21,8 @@ protected:
         Load([this](Scene& s) {
             const auto button = [&](const char* name, GameObject* parent, const char* op, const char* arg) -> Button& {
                 Button& b = s.CreateObject(name, parent).AddComponent<Button>();
-                b.Bind(op, arg, [this, name] { pressed.push_back(std::string(name) + "@" + std::to_string(engine.time().frameCount)); });
+                b.Bind(op, arg,
+                       [this, name] { pressed.push_back(std::string(name) + "@" + std::to_string(engine.time().frameCount)); });
                 return b;
             };
             GameObject& hiddenPanel = s.CreateObject("HiddenPanel");
@@ -46,8 +47,12 @@ protected:
         ScriptHooks hooks;
         hooks.engine = &engine;
         hooks.setNetwork = [this](NetworkReachability r) { networks.push_back(r); };
-        hooks.setNextAdLoad = [this](bool ok, const std::string& m) { ads.push_back("load " + std::string(ok ? "ok" : "fail:") + m); };
-        hooks.setNextAdShow = [this](bool ok, const std::string& m) { ads.push_back("show " + std::string(ok ? "ok" : "fail:") + m); };
+        hooks.setNextAdLoad = [this](bool ok, const std::string& m) {
+            ads.push_back("load " + std::string(ok ? "ok" : "fail:") + m);
+        };
+        hooks.setNextAdShow = [this](bool ok, const std::string& m) {
+            ads.push_back("show " + std::string(ok ? "ok" : "fail:") + m);
+        };
         hooks.setAdLoadDelay = [this](float s) { ads.push_back("delay " + std::to_string(s)); };
         hooks.out = &out;
         hooks.err = &err;
@@ -107,15 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptErrors,
     ::testing::Values(BadLine{"jump 3", "unknown command"}, BadLine{"Frames 3", "unknown command"},
                       BadLine{"frames abc", "whole number"}, BadLine{"frames -2", "whole number"},
-                      BadLine{"frames 1.5", "whole number"}, BadLine{"frames", "one number"},
-                      BadLine{"frames 1 2", "one number"}, BadLine{"wait soon", "seconds"},
-                      BadLine{"wait -1", "seconds"}, BadLine{"wait nan", "seconds"},
-                      BadLine{"wait 1e30", "longer"}, BadLine{"press", "operation"},
-                      BadLine{"slider MusicSlider loud", "number"}, BadLine{"slider MusicSlider", "name and a value"},
-                      BadLine{"pick 1 0 0", "four numbers"}, BadLine{"pick 2 0 0 1", "0 to 1"},
-                      BadLine{"pick 1 0 red 1", "0 to 1"}, BadLine{"network wifi", "none, mobile or local"},
-                      BadLine{"network", "none, mobile or local"}, BadLine{"ad", "next-load"},
-                      BadLine{"ad sometimes ok", "next-load"}, BadLine{"ad next-load", "ok or fail"},
+                      BadLine{"frames 1.5", "whole number"}, BadLine{"frames", "one number"}, BadLine{"frames 1 2", "one number"},
+                      BadLine{"wait soon", "seconds"}, BadLine{"wait -1", "seconds"}, BadLine{"wait nan", "seconds"},
+                      BadLine{"wait 1e30", "longer"}, BadLine{"press", "operation"}, BadLine{"slider MusicSlider loud", "number"},
+                      BadLine{"slider MusicSlider", "name and a value"}, BadLine{"pick 1 0 0", "four numbers"},
+                      BadLine{"pick 2 0 0 1", "0 to 1"}, BadLine{"pick 1 0 red 1", "0 to 1"},
+                      BadLine{"network wifi", "none, mobile or local"}, BadLine{"network", "none, mobile or local"},
+                      BadLine{"ad", "next-load"}, BadLine{"ad sometimes ok", "next-load"}, BadLine{"ad next-load", "ok or fail"},
                       BadLine{"ad next-load maybe", "ok or fail"}, BadLine{"ad next-load fail", "message"},
                       BadLine{"ad next-show fail", "message"}, BadLine{"ad next-show ok now", "no message"},
                       BadLine{"ad load-delay x", "seconds"}, BadLine{"ad load-delay -1", "seconds"},
@@ -138,8 +141,8 @@ TEST_F(ScriptTest, WaitRoundsUpToWholeFrames) {
         const char* seconds;
         long long frames;
     };
-    for (const Case c : {Case{"0.004", 1}, Case{"0.0205", 2}, Case{"0.05", 3}, Case{"0.0501", 4}, Case{"1", 60},
-                         Case{"1.001", 61}}) {
+    for (const Case c :
+         {Case{"0.004", 1}, Case{"0.0205", 2}, Case{"0.05", 3}, Case{"0.0501", 4}, Case{"1", 60}, Case{"1.001", 61}}) {
         const long long before = framesRun;
         ASSERT_EQ(Run(std::string("wait ") + c.seconds + "\n"), 0) << c.seconds;
         EXPECT_EQ(framesRun - before, c.frames) << "wait " << c.seconds;
@@ -232,8 +235,8 @@ TEST_F(ScriptTest, NetworkAndAdCommandsReachTheirHooks) {
                   "ad next-show ok\nad next-show fail Ad failed to show\nad load-delay 2.5\n"),
               0);
     EXPECT_EQ(networks, (std::vector<NetworkReachability>{NetworkReachability::NotReachable,
-                                                           NetworkReachability::ReachableViaCarrierDataNetwork,
-                                                           NetworkReachability::ReachableViaLocalAreaNetwork}));
+                                                          NetworkReachability::ReachableViaCarrierDataNetwork,
+                                                          NetworkReachability::ReachableViaLocalAreaNetwork}));
     EXPECT_EQ(ads, (std::vector<std::string>{"load fail:No fill,  try later", "show ok", "show fail:Ad failed to show",
                                              "delay " + std::to_string(2.5f)}));
 }

@@ -90,7 +90,7 @@ TEST_F(EngineTest, ButtonIndexReachesWhatTheScanReachesAsButtonsComeAndGo) {
     ButtonIndex index;
     index.Build(scene());
     struct Case {
-        const char* shown;  // which of b1..b4 are shown, as '1'/'0'
+        const char* shown;    // which of b1..b4 are shown, as '1'/'0'
         const char* reached;  // the object a "Furniture 3" tap reaches, or ""
     };
     const Case cases[] = {

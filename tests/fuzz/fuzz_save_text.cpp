@@ -21,8 +21,7 @@
 #include "fuzz/save_load_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (const std::string broken = qr::fuzz::CheckInMemory(std::span<const std::uint8_t>(data, size));
-        !broken.empty()) {
+    if (const std::string broken = qr::fuzz::CheckInMemory(std::span<const std::uint8_t>(data, size)); !broken.empty()) {
         std::fprintf(stderr, "fuzz_save_text: %s\n", broken.c_str());
         std::abort();
     }

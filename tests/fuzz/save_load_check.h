@@ -51,8 +51,7 @@ namespace qr::fuzz {
             return name + "ColorBought has " + std::to_string(cat.colorBought.size()) + " entries";
         }
         if (cat.use < 0 || static_cast<std::size_t>(cat.use) >= cat.colorBought.size()) {
-            return name + "Use is " + std::to_string(cat.use) + " for " + std::to_string(cat.colorBought.size()) +
-                   " slots";
+            return name + "Use is " + std::to_string(cat.use) + " for " + std::to_string(cat.colorBought.size()) + " slots";
         }
     }
     return {};

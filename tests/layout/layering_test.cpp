@@ -44,20 +44,23 @@ const std::map<std::string, std::set<std::string>>& LayerTable() {
         {"app/players", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes"}},
         // main() reaches the window through RunDesktop(), declared in app/cli.h and defined by
         // the desktop host when it is built: app/ itself includes no host.
-        {"app", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app/players"}},
+        {"app",
+         {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app/players"}},
         // What the window and the page share: it knows neither host.
         {"app/view", {"engine", "engine/compat", "game"}},
         // The two hosts stand on the view and never on each other.
-        {"app/desktop", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
-                         "app/players", "app/view"}},
-        {"app/web", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app",
-                     "app/players", "app/view"}},
+        {"app/desktop",
+         {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app", "app/players",
+          "app/view"}},
+        {"app/web",
+         {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes", "app", "app/players",
+          "app/view"}},
     };
     return table;
 }
 
 struct Include {
-    std::string file;    // below src/
+    std::string file;  // below src/
     int line = 0;
     std::string target;  // as written
 };
@@ -114,8 +117,7 @@ std::vector<std::string> WrongWayIncludes() {
             }
             const std::string to = FolderOf(include.target);
             if (to != from && allowed->second.count(to) == 0) {
-                wrong.push_back(file + ":" + std::to_string(include.line) + ": " + from + " includes " +
-                                include.target);
+                wrong.push_back(file + ":" + std::to_string(include.line) + ": " + from + " includes " + include.target);
             }
         }
     }

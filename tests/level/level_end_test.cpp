@@ -27,10 +27,7 @@ public:
 
 const std::vector<WayToEnd>& WaysToEnd() {
     static const std::vector<WayToEnd> ways = {
-        {"Timeout",
-         [](LevelTest&, GameHarness& harness) {
-             harness.Frames(kFirstWaitFrames + 3 * 60 + 2);
-         }},
+        {"Timeout", [](LevelTest&, GameHarness& harness) { harness.Frames(kFirstWaitFrames + 3 * 60 + 2); }},
         {"ThirdDecoy",
          [](LevelTest&, GameHarness& harness) {
              harness.Press("fakeButClick", "0");
@@ -121,8 +118,7 @@ TEST_F(LevelEnd, TimeoutLogsInTheOrderTheCodeRuns) {
     ASSERT_TRUE(main().alreadyEndedLevel);
     // EndIt marks the level ended, runs the level end (which saves) and only then names the
     // object whose time ran out.
-    const std::vector<std::string> expected = {"earned 1 coins", "Data saved", "coins: 35", "exists",
-                                               "level ended by Telephone"};
+    const std::vector<std::string> expected = {"earned 1 coins", "Data saved", "coins: 35", "exists", "level ended by Telephone"};
     EXPECT_EQ(LogFrom("earned 1 coins"), expected);
 }
 
@@ -279,12 +275,13 @@ TEST_P(LevelEndOffline, OneLineSaysWhatTheMissingNetworkCost) {
     EXPECT_EQ(main().x3But->interactable, c.menuSawTheNetwork);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LevelEndOffline,
-    ::testing::Values(OfflineCase{NetworkReachability::NotReachable, false, "Offline: coins quartered; the video needs internet"},
-                      OfflineCase{NetworkReachability::NotReachable, true, "Offline: coins quartered"},
-                      OfflineCase{NetworkReachability::ReachableViaLocalAreaNetwork, false, "The video needs an internet connection"},
-                      OfflineCase{NetworkReachability::ReachableViaCarrierDataNetwork, true, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Cases, LevelEndOffline,
+                         ::testing::Values(OfflineCase{NetworkReachability::NotReachable, false,
+                                                       "Offline: coins quartered; the video needs internet"},
+                                           OfflineCase{NetworkReachability::NotReachable, true, "Offline: coins quartered"},
+                                           OfflineCase{NetworkReachability::ReachableViaLocalAreaNetwork, false,
+                                                       "The video needs an internet connection"},
+                                           OfflineCase{NetworkReachability::ReachableViaCarrierDataNetwork, true, nullptr}));
 
 TEST_F(LevelEnd, OffersTheVideoOnlyWhenTheMenuSawTheNetwork) {
     h.record.internetConnection = false;

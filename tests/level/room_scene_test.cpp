@@ -155,9 +155,13 @@ TEST_F(RoomScene, EveryButtonIsBoundToItsOperation) {
         EXPECT_EQ(FindButton(scene, response, ""), main().buttons[i]);
         EXPECT_EQ(FindButton(scene, "fakeButClick", std::to_string(i)), main().fakeButtons[i]);
     }
-    for (const auto& [operation, argument] : std::vector<std::pair<std::string, std::string>>{
-             {"PauseGame", "true"}, {"PauseGame", "false"}, {"FinishLevel", ""}, {"ViewX3Ad", ""},
-             {"RestartLevel", ""}, {"GoToMenu", ""}, {"CloseYouEarnedX3", ""}}) {
+    for (const auto& [operation, argument] : std::vector<std::pair<std::string, std::string>>{{"PauseGame", "true"},
+                                                                                              {"PauseGame", "false"},
+                                                                                              {"FinishLevel", ""},
+                                                                                              {"ViewX3Ad", ""},
+                                                                                              {"RestartLevel", ""},
+                                                                                              {"GoToMenu", ""},
+                                                                                              {"CloseYouEarnedX3", ""}}) {
         EXPECT_EQ(FindButtons(scene, operation, argument).size(), 1u) << operation << " " << argument;
     }
     EXPECT_EQ(FindButton(scene, "ViewX3Ad", ""), main().x3But);

@@ -77,8 +77,7 @@ protected:
 
     // The colour the scene gives slot `slot` of shop row `row`: its button's own Image colour.
     [[nodiscard]] Color ButtonColor(std::size_t row, std::size_t slot) const {
-        const Button* button =
-            Must(FindButton(h.scene(), std::string(kShopCategories[row].operation), std::to_string(slot)));
+        const Button* button = Must(FindButton(h.scene(), std::string(kShopCategories[row].operation), std::to_string(slot)));
         return Must(button->gameObject().GetComponent<Image>())->color;
     }
     [[nodiscard]] int SlotPrice(std::size_t row, std::size_t slot) const {

@@ -16,10 +16,16 @@ protected:
 
 TEST_F(MenuSceneData, EveryOperationHasItsButton) {
     std::vector<std::pair<std::string, std::string>> bindings = {
-        {"Play", ""},          {"Shop", ""},        {"Settings", ""},  {"ShowRulesAgain", ""}, {"ExitRulesPan", ""},
-        {"CloseInternetTab", ""}, {"CloseShop", ""}, {"Red", ""},      {"Yellow", ""},         {"Blue", ""},
-        {"Green", ""},         {"Pink", ""},        {"Purple", ""},    {"White", ""},          {"Black", ""},
-        {"CloseSettings", ""}, {"RateIt", ""},      {"RateLater", ""}, {"ResetProgress", ""},  {"RestartSavings", ""},
+        {"Play", ""},          {"Shop", ""},
+        {"Settings", ""},      {"ShowRulesAgain", ""},
+        {"ExitRulesPan", ""},  {"CloseInternetTab", ""},
+        {"CloseShop", ""},     {"Red", ""},
+        {"Yellow", ""},        {"Blue", ""},
+        {"Green", ""},         {"Pink", ""},
+        {"Purple", ""},        {"White", ""},
+        {"Black", ""},         {"CloseSettings", ""},
+        {"RateIt", ""},        {"RateLater", ""},
+        {"ResetProgress", ""}, {"RestartSavings", ""},
         {"CancelReset", ""},
     };
     for (std::size_t i = 0; i < kFurnitureCount; ++i) {
@@ -140,9 +146,8 @@ TEST_F(MenuSceneData, EveryTappableTargetIsAtLeast48By48) {
         }
         const Rect r = LaidOut(*object);
         ++measured;
-        std::cout << "target " << object->name()
-                  << (button != nullptr ? " (" + button->binding.ToString() + ")" : std::string()) << ": " << r.size.x
-                  << " x " << r.size.y << "\n";
+        std::cout << "target " << object->name() << (button != nullptr ? " (" + button->binding.ToString() + ")" : std::string())
+                  << ": " << r.size.x << " x " << r.size.y << "\n";
         if (std::min(r.size.x, r.size.y) < smallest) {
             smallest = std::min(r.size.x, r.size.y);
             smallestName = object->name();

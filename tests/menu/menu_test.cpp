@@ -109,7 +109,8 @@ TEST_F(MenuScreen, NoInternetNoticeWaitsUntilTheRulesAreClosed) {
         NetworkReachability reachability;
         bool noticeAfterRules;
     };
-    for (const Case c : {Case{NetworkReachability::NotReachable, true}, Case{NetworkReachability::ReachableViaLocalAreaNetwork, false}}) {
+    for (const Case c :
+         {Case{NetworkReachability::NotReachable, true}, Case{NetworkReachability::ReachableViaLocalAreaNetwork, false}}) {
         GameHarness fresh;
         fresh.network.Set(c.reachability);
         fresh.Launch();
@@ -153,13 +154,12 @@ TEST_P(MenuFurniture, RoomShowsTheItemsInUse) {
     EXPECT_EQ(menu().OldLamp->activeSelf(), GetParam().lampShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, MenuFurniture,
-    ::testing::Values(FurnitureCase{{false, false, false, false, false, false}, true, true},
-                      FurnitureCase{{false, true, false, false, false, false}, false, true},
-                      FurnitureCase{{false, false, false, false, true, false}, true, false},
-                      FurnitureCase{{true, false, true, true, false, true}, true, true},
-                      FurnitureCase{{true, true, true, true, true, true}, false, false}));
+INSTANTIATE_TEST_SUITE_P(Records, MenuFurniture,
+                         ::testing::Values(FurnitureCase{{false, false, false, false, false, false}, true, true},
+                                           FurnitureCase{{false, true, false, false, false, false}, false, true},
+                                           FurnitureCase{{false, false, false, false, true, false}, true, false},
+                                           FurnitureCase{{true, false, true, true, false, true}, true, true},
+                                           FurnitureCase{{true, true, true, true, true, true}, false, false}));
 
 TEST_F(MenuScreen, PlayLoadsTheLevelAndSavesNothing) {
     FirstLaunch();

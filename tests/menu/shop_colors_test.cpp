@@ -16,9 +16,7 @@ public:
         h.Press("Shop");
     }
     [[nodiscard]] GameObject& Tick(std::size_t row, std::size_t slot) const { return *shop().colorRows[row].ticks[slot]; }
-    [[nodiscard]] GameObject& PriceTag(std::size_t row, std::size_t slot) const {
-        return *shop().colorRows[row].prices[slot];
-    }
+    [[nodiscard]] GameObject& PriceTag(std::size_t row, std::size_t slot) const { return *shop().colorRows[row].prices[slot]; }
     [[nodiscard]] bool PickerShown() const { return shop().palette->gameObject().activeSelf(); }
     // Buys and selects a slot with a purse that holds just its price.
     void BuyAndSelect(std::size_t row, std::size_t slot) {
@@ -218,8 +216,8 @@ TEST_F(ShopColors, RefusesSlotsOutsideTheRowWithALogLine) {
         const char* name;
         int id;
     };
-    for (const Case& c : {Case{&Shop::Walls, "Walls", 12}, Case{&Shop::Walls, "Walls", 9},
-                          Case{&Shop::Locker, "Locker", -1}, Case{&Shop::Curtain, "Curtain", 100}}) {
+    for (const Case& c : {Case{&Shop::Walls, "Walls", 12}, Case{&Shop::Walls, "Walls", 9}, Case{&Shop::Locker, "Locker", -1},
+                          Case{&Shop::Curtain, "Curtain", 100}}) {
         (shop().*c.operation)(c.id);
         EXPECT_TRUE(LoggedContaining(std::string(c.name) + " " + std::to_string(c.id) + " refused")) << c.name << c.id;
     }
@@ -280,7 +278,9 @@ TEST_F(ShopColors, PickerSitsBesideTheRowItEditsAndSaysWhichItIs) {
         Box box;
         box.Add(shop().colorRows[row].label->rect);
         for (std::size_t slot = 0; slot < kColorSlotCount; ++slot) {
-            box.Add(Must(FindButton(h.scene(), std::string(kShopCategories[row].operation), std::to_string(slot)))->gameObject().rect);
+            box.Add(Must(FindButton(h.scene(), std::string(kShopCategories[row].operation), std::to_string(slot)))
+                        ->gameObject()
+                        .rect);
             box.Add(shop().colorRows[row].ticks[slot]->rect);
         }
         return box;

@@ -76,8 +76,7 @@ TEST_F(SettingsPanel, LastColourPressedWins) {
 }
 
 TEST_F(SettingsPanel, EveryThemeButtonChoosesItsColour) {
-    const std::array<const char*, kThemeCount> names = {"Red", "Yellow", "Blue", "Green",
-                                                        "Pink", "Purple", "White", "Black"};
+    const std::array<const char*, kThemeCount> names = {"Red", "Yellow", "Blue", "Green", "Pink", "Purple", "White", "Black"};
     h.Press("Settings");
     for (int i = 0; i < kThemeCount; ++i) {
         h.Press(names[static_cast<std::size_t>(i)]);
@@ -146,8 +145,8 @@ TEST(SettingsFormat, VolumesShowTwoDecimals) {
         float value;
         const char* shown;
     };
-    for (const Case& c : {Case{1.0f, "1.00"}, Case{0.0f, "0.00"}, Case{0.5f, "0.50"}, Case{0.256f, "0.26"},
-                          Case{0.999f, "1.00"}, Case{0.07f, "0.07"}}) {
+    for (const Case& c : {Case{1.0f, "1.00"}, Case{0.0f, "0.00"}, Case{0.5f, "0.50"}, Case{0.256f, "0.26"}, Case{0.999f, "1.00"},
+                          Case{0.07f, "0.07"}}) {
         EXPECT_EQ(FormatVolume(c.value), c.shown) << c.value;
     }
 }

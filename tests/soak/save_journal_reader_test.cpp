@@ -30,15 +30,13 @@ const std::string kThird = "third";
 INSTANTIATE_TEST_SUITE_P(
     Journals, JournalReader,
     ::testing::Values(
-        Journal{"Empty", "", {}},
-        Journal{"Whole", Entry(kFirst) + Entry(kSecond) + Entry(kThird), {kFirst, kSecond, kThird}},
+        Journal{"Empty", "", {}}, Journal{"Whole", Entry(kFirst) + Entry(kSecond) + Entry(kThird), {kFirst, kSecond, kThird}},
         Journal{"TornLast", Entry(kFirst) + Entry(kSecond).substr(0, 20), {kFirst}},
         // A kill in the middle of an append, then the next run's saves right behind the torn bytes.
         Journal{"TornInTheMiddle", Entry(kFirst) + Entry(kSecond).substr(0, 20) + Entry(kThird), {kFirst, kThird}},
         Journal{"TornInsideTheHeader", Entry(kFirst) + "QRJOUR" + Entry(kThird), {kFirst, kThird}},
         Journal{"TornRightAfterTheSize", Entry(kFirst) + "QRJOURNAL 27" + Entry(kThird), {kFirst, kThird}},
-        Journal{"TornMissingOnlyTheNewline", Entry(kSecond).substr(0, Entry(kSecond).size() - 1) + Entry(kThird),
-                {kThird}}),
+        Journal{"TornMissingOnlyTheNewline", Entry(kSecond).substr(0, Entry(kSecond).size() - 1) + Entry(kThird), {kThird}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

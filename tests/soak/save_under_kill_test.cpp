@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <span>
@@ -104,14 +104,14 @@ protected:
         // The shim is preloaded ahead of the sanitizer's runtime, which is fine for a shim that
         // only wraps rename().
         const char* asan = std::getenv("ASAN_OPTIONS");
-        env_["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
-                               "verify_asan_link_order=0";
+        env_["ASAN_OPTIONS"] =
+            std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") + "verify_asan_link_order=0";
 #endif
     }
 
     [[nodiscard]] std::vector<std::string> Bot(int levels, int seed) const {
-        return {QR_BINARY, "--headless", "--autoplay", std::to_string(levels), "--seed", std::to_string(seed),
-                "--mistakes", "0.1", "--data-dir", data()};
+        return {QR_BINARY, "--headless", "--autoplay", std::to_string(levels), "--seed", std::to_string(seed), "--mistakes",
+                "0.1",     "--data-dir", data()};
     }
     [[nodiscard]] std::string data() const { return dir.str() + "data/"; }
     [[nodiscard]] std::string save() const { return data() + "progress.sav"; }
@@ -166,8 +166,8 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneWholeRecordTheGameWrote) {
     // The kills landed while the game was playing and saving, not before it got going.
     const std::size_t entriesAfter = journal.count();
     EXPECT_GT(entriesAfter, entriesBefore + kKills);
-    std::cout << "[          ] " << kKills << " kills, " << entriesAfter - entriesBefore << " saves, "
-              << betweenJournalAndRename << " kills between a journal entry and its rename\n";
+    std::cout << "[          ] " << kKills << " kills, " << entriesAfter - entriesBefore << " saves, " << betweenJournalAndRename
+              << " kills between a journal entry and its rename\n";
 
     // And the game goes on from what the last kill left.
     const CommandResult last = RunCommand(Bot(3, 7), dir.path().string(), env_);

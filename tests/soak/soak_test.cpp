@@ -40,21 +40,24 @@ constexpr const char* kLevels = "300";
 
 TEST(Soak, HundredsOfLevelsLeakNothing) {
     TempDir dir;
-    const std::vector<std::string> game = {QR_BINARY, "--headless", "--autoplay", kLevels, "--seed", "31",
-                                           "--mistakes", "0.08", "--data-dir", dir.str() + "data/"};
+    const std::vector<std::string> game = {QR_BINARY, "--headless", "--autoplay", kLevels,      "--seed",
+                                           "31",      "--mistakes", "0.08",       "--data-dir", dir.str() + "data/"};
 #if defined(__SANITIZE_ADDRESS__)
     // LeakSanitizer looks at exit; a leak makes the process fail and names the allocation.
-    const CommandResult run = RunCommand(game, dir.path().string(),
-                                         {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
-                                          {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}});
+    const CommandResult run = RunCommand(
+        game, dir.path().string(),
+        {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"}, {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
 #else
     const std::string valgrind = FindValgrind();
     ASSERT_FALSE(valgrind.empty()) << "valgrind is not installed (scripts/common.sh installs it)";
-    std::vector<std::string> argv = {valgrind, "--tool=memcheck", "--leak-check=full",
+    std::vector<std::string> argv = {valgrind,
+                                     "--tool=memcheck",
+                                     "--leak-check=full",
                                      "--show-leak-kinds=definite,indirect,possible",
-                                     "--errors-for-leak-kinds=definite,indirect,possible", "--error-exitcode=99"};
+                                     "--errors-for-leak-kinds=definite,indirect,possible",
+                                     "--error-exitcode=99"};
     argv.insert(argv.end(), game.begin(), game.end());
     const CommandResult run = RunCommand(argv, dir.path().string());
     // 99: memcheck found an error or a leak; its report is on standard error.
@@ -69,10 +72,9 @@ TEST(Soak, MemoryStaysFlatOverHundredsOfLevels) {
     GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks in quarantine: heap and RSS say nothing here";
 #else
     TempDir dir;
-    const CommandResult run =
-        RunCommand({QR_BINARY, "--headless", "--autoplay", kLevels, "--seed", "31", "--mistakes", "0.08",
-                    "--report-memory", "--data-dir", dir.str() + "data/"},
-                   dir.path().string());
+    const CommandResult run = RunCommand({QR_BINARY, "--headless", "--autoplay", kLevels, "--seed", "31", "--mistakes", "0.08",
+                                          "--report-memory", "--data-dir", dir.str() + "data/"},
+                                         dir.path().string());
     ASSERT_EQ(run.status, 0) << run.err;
     struct Use {
         long long heap = -1;

@@ -47,17 +47,15 @@ struct Folder {
     [[nodiscard]] std::string data() const { return dir.str() + "data/"; }
     [[nodiscard]] std::string outside() const { return dir.str() + "outside/"; }
     [[nodiscard]] std::string save() const { return data() + "progress.sav"; }
-    void Store(const SaveSystem& r, const std::string& at) const {
-        test::WriteAll(at, EncodeStream(RecordToJson(r)));
-    }
+    void Store(const SaveSystem& r, const std::string& at) const { test::WriteAll(at, EncodeStream(RecordToJson(r))); }
 };
 
 struct LaunchOutcome {
-    bool finished = false;               // the child reported back within the time limit
-    std::vector<std::string> lines;      // the log of the load and the save (and the menu's reload)
-    std::string record;                  // the record's JSON text after the load (before the purse)
-    std::string menuRecord;              // after the menu's reload that follows the save, if asked for
-    long long bytesRead = -1;            // what the load read() in all (from /proc/self/io), or -1
+    bool finished = false;           // the child reported back within the time limit
+    std::vector<std::string> lines;  // the log of the load and the save (and the menu's reload)
+    std::string record;              // the record's JSON text after the load (before the purse)
+    std::string menuRecord;          // after the menu's reload that follows the save, if asked for
+    long long bytesRead = -1;        // what the load read() in all (from /proc/self/io), or -1
 };
 
 // How the child runs the launch.
@@ -86,9 +84,9 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
     const test::UnprivilegedUser nobody = test::FindUnprivilegedUser();
     const test::ChildRun child = test::RunInChild(
         [&](std::string& report) {
-            if (manner.asNobody && (!nobody.switches || ::setgroups(0, nullptr) != 0 ||
-                                    ::setgid(static_cast<gid_t>(nobody.gid)) != 0 ||
-                                    ::setuid(static_cast<uid_t>(nobody.uid)) != 0)) {
+            if (manner.asNobody &&
+                (!nobody.switches || ::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(nobody.gid)) != 0 ||
+                 ::setuid(static_cast<uid_t>(nobody.uid)) != 0)) {
                 return 125;
             }
             const LogFn log = [&report](std::string_view line) {
@@ -242,8 +240,7 @@ std::vector<std::uint8_t> StreamOfSize(std::size_t size) {
 // Whom a root test hands things to.
 [[nodiscard]] test::UnprivilegedUser Nobody() { return test::FindUnprivilegedUser(); }
 
-const std::string kKeptInMemory =
-    "save file not reloaded: the last save was not written, so the progress in memory is kept";
+const std::string kKeptInMemory = "save file not reloaded: the last save was not written, so the progress in memory is kept";
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -292,8 +289,7 @@ const HostileCase kCases[] = {
          ExpectVictimUntouched(f);
          ExpectTheSaveWasWritten(f);
          EXPECT_EQ(NamesIn(f.data()), (std::vector<std::string>{"notes.tmp", "progress.sav", "progress.sav.tmp.126.fifo",
-                                                                "progress.sav.tmp.127.0123456789ABCDEF",
-                                                                "progress.sav.tmpx"}));
+                                                                "progress.sav.tmp.127.0123456789ABCDEF", "progress.sav.tmpx"}));
      }},
     {"SaveIsALinkToASave",
      [](const Folder& f) {
@@ -314,23 +310,15 @@ const HostileCase kCases[] = {
          EXPECT_EQ(NamesIn(f.outside()), std::vector<std::string>{"real.sav"});
          EXPECT_EQ(NamesIn(f.data()), std::vector<std::string>{"progress.sav"});
      }},
-    {"SaveIsADanglingLink",
-     [](const Folder& f) { fs::create_symlink(f.outside() + "nothing.sav", f.save()); },
-     nullptr,
+    {"SaveIsADanglingLink", [](const Folder& f) { fs::create_symlink(f.outside() + "nothing.sav", f.save()); }, nullptr,
      [](const Folder& f, const LaunchOutcome& o) {
          EXPECT_EQ(NamesIn(f.outside()), std::vector<std::string>{}) << "a file was made outside the data directory";
          ExpectSetAside(f, o, fs::file_type::symlink, "a link to nothing");
          EXPECT_EQ(fs::read_symlink(f.save() + ".corrupt").string(), f.outside() + "nothing.sav");
      }},
-    {"SaveIsAFifo",
-     [](const Folder& f) { ASSERT_EQ(::mkfifo(f.save().c_str(), 0644), 0); },
-     nullptr,
-     [](const Folder& f, const LaunchOutcome& o) {
-         ExpectSetAside(f, o, fs::file_type::fifo, "a FIFO, not a regular file");
-     }},
-    {"SaveIsALinkToDevZero",
-     [](const Folder& f) { fs::create_symlink("/dev/zero", f.save()); },
-     nullptr,
+    {"SaveIsAFifo", [](const Folder& f) { ASSERT_EQ(::mkfifo(f.save().c_str(), 0644), 0); }, nullptr,
+     [](const Folder& f, const LaunchOutcome& o) { ExpectSetAside(f, o, fs::file_type::fifo, "a FIFO, not a regular file"); }},
+    {"SaveIsALinkToDevZero", [](const Folder& f) { fs::create_symlink("/dev/zero", f.save()); }, nullptr,
      [](const Folder& f, const LaunchOutcome& o) {
          ExpectSetAside(f, o, fs::file_type::symlink, "a link to a character device, not a regular file");
          EXPECT_EQ(fs::read_symlink(f.save() + ".corrupt").string(), "/dev/zero");
@@ -365,15 +353,13 @@ const HostileCase kCases[] = {
          }
      }},
     {"WellFormedSaveJustOverTheLimitIsKeptAside",
-     [](const Folder& f) { test::WriteAll(f.save(), StreamWithLongRow("IdsOfUnlockedAchievements", 210000)); },
-     nullptr,
+     [](const Folder& f) { test::WriteAll(f.save(), StreamWithLongRow("IdsOfUnlockedAchievements", 210000)); }, nullptr,
      [](const Folder& f, const LaunchOutcome& o) {
          ExpectSetAside(f, o, fs::file_type::regular, "larger than 1048576 bytes");
          EXPECT_EQ(test::ReadAll(f.save() + ".corrupt"), StreamWithLongRow("IdsOfUnlockedAchievements", 210000));
      }},
     {"LongRowIsCutAndTheNextSaveStaysSmall",
-     [](const Folder& f) { test::WriteAll(f.save(), StreamWithLongRow("wallsColorBought", 200000)); },
-     nullptr,
+     [](const Folder& f) { test::WriteAll(f.save(), StreamWithLongRow("wallsColorBought", 200000)); }, nullptr,
      [](const Folder& f, const LaunchOutcome& o) {
          EXPECT_EQ(Count(o.lines, "save file: wallsColorBought had 200000 entries, cut to 64"), 1)
              << ::testing::PrintToString(o.lines);
@@ -410,12 +396,10 @@ const HostileCase kCases[] = {
          ExpectVictimUntouched(f);
          EXPECT_TRUE(IsLink(f.save())) << "the planted link was not the game's to replace";
          EXPECT_EQ(Count(o.lines, "save file not written ("), 1) << ::testing::PrintToString(o.lines);
-         EXPECT_EQ(Count(o.lines, "progress.sav is no longer the file this run loaded"), 1)
-             << ::testing::PrintToString(o.lines);
+         EXPECT_EQ(Count(o.lines, "progress.sav is no longer the file this run loaded"), 1) << ::testing::PrintToString(o.lines);
          // The progress stays in memory: the menu's reload keeps it.
          EXPECT_EQ(Count(o.lines, kKeptInMemory), 1) << ::testing::PrintToString(o.lines);
-         EXPECT_NE(o.menuRecord.find("\"coins\":" + std::to_string(kMarkerCoins) + ","), std::string::npos)
-             << o.menuRecord;
+         EXPECT_NE(o.menuRecord.find("\"coins\":" + std::to_string(kMarkerCoins) + ","), std::string::npos) << o.menuRecord;
      },
      {true, false}},
     {"SaveIsALinkToAFileThatIsNoSave",
@@ -457,8 +441,7 @@ const HostileCase kCases[] = {
          EXPECT_EQ(NamesIn(f.data()).size(), 1000u);
          ExpectTheSaveWasWritten(f);
      }},
-    {"WellFormedSaveOfExactlyOneMebibyteLoads",
-     [](const Folder& f) { test::WriteAll(f.save(), StreamOfSize(1024 * 1024)); },
+    {"WellFormedSaveOfExactlyOneMebibyteLoads", [](const Folder& f) { test::WriteAll(f.save(), StreamOfSize(1024 * 1024)); },
      nullptr,
      [](const Folder& f, const LaunchOutcome& o) {
          ASSERT_FALSE(o.lines.empty());
@@ -468,8 +451,7 @@ const HostileCase kCases[] = {
          EXPECT_FALSE(fs::exists(f.save() + ".corrupt"));
          ExpectTheSaveWasWritten(f);
      }},
-    {"WellFormedSaveOfOneByteMoreIsKeptAside",
-     [](const Folder& f) { test::WriteAll(f.save(), StreamOfSize(1024 * 1024 + 1)); },
+    {"WellFormedSaveOfOneByteMoreIsKeptAside", [](const Folder& f) { test::WriteAll(f.save(), StreamOfSize(1024 * 1024 + 1)); },
      nullptr,
      [](const Folder& f, const LaunchOutcome& o) {
          EXPECT_EQ(o.record.find("\"bestScore\":77,"), std::string::npos) << "a save over the limit was loaded";
@@ -488,7 +470,8 @@ const HostileCase kCases[] = {
          EXPECT_EQ(GroupOf(f.save()), static_cast<gid_t>(Nobody().gid));
          EXPECT_EQ(Count(o.lines, "owner"), 0) << ::testing::PrintToString(o.lines);
      },
-     {}, true},
+     {},
+     true},
     {"SaveOfAnotherUserRewrittenWithoutTheRightToKeepItsOwnerSaysWhoseItIs",
      [](const Folder& f) {
          f.Store(PlayedRecord(), f.save());
@@ -500,11 +483,11 @@ const HostileCase kCases[] = {
      [](const Folder& f, const LaunchOutcome& o) {
          ExpectTheSaveWasWritten(f);
          EXPECT_EQ(OwnerOf(f.save()), static_cast<uid_t>(Nobody().uid));
-         EXPECT_EQ(Count(o.lines, "save file written, but its owner 0:0 could not be kept (Operation not permitted)"),
-                   1)
+         EXPECT_EQ(Count(o.lines, "save file written, but its owner 0:0 could not be kept (Operation not permitted)"), 1)
              << ::testing::PrintToString(o.lines);
      },
-     {false, true}, true},
+     {false, true},
+     true},
 };
 
 class HostileDataFolder : public ::testing::TestWithParam<HostileCase> {};
@@ -520,8 +503,7 @@ TEST_P(HostileDataFolder, LaunchFinishesSavesAndHarmsNothing) {
         return;
     }
     const LaunchOutcome o = LaunchInChild(
-        f.save(), c.duringTheRun ? std::function<void()>([&] { c.duringTheRun(f); }) : std::function<void()>(),
-        c.manner);
+        f.save(), c.duringTheRun ? std::function<void()>([&] { c.duringTheRun(f); }) : std::function<void()>(), c.manner);
     ASSERT_TRUE(o.finished) << "the launch did not finish (hung, ran away with memory, or crashed)";
     c.check(f, o);
 }

@@ -86,7 +86,7 @@ TEST(LaunchSequence, StoredRecordIsLoadedAndItsLengthLogged) {
     StartLaunchScene(h);
 
     EXPECT_EQ(h.log.lines(), (std::vector<std::string>{"225", "exists"}));
-    EXPECT_EQ(h.record.coins, 5);           // no first-launch initialisation for a stored record
+    EXPECT_EQ(h.record.coins, 5);  // no first-launch initialisation for a stored record
     EXPECT_EQ(h.record.launchedTime, 4);
     EXPECT_EQ(test::LoadedFrom(h.savePath()), h.record);
 }
@@ -122,15 +122,14 @@ TEST_P(LaunchCounter, CountsTheLaunchAndSavesIt) {
     EXPECT_EQ(test::LoadedFrom(h.savePath()), h.record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LaunchCounter,
-    ::testing::Values(CounterCase{"TenthLaunchMakesThePromptDue", false, 9, 10, false, 10, 10, true},
-                      CounterCase{"OnePastTheCountAsksNoMore", false, 10, 10, false, 11, 10, false},
-                      CounterCase{"DuePromptStaysDue", false, 3, 10, true, 4, 10, true},
-                      CounterCase{"PostponedPromptComesBackTenLater", false, 19, 20, false, 20, 20, true},
-                      CounterCase{"FirstVisitRestartsTheCount", true, 7, 25, false, 1, 10, false},
-                      CounterCase{"FirstVisitWithRequiredOneDoesNotAsk", true, 0, 1, false, 1, 10, false}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchCounter,
+                         ::testing::Values(CounterCase{"TenthLaunchMakesThePromptDue", false, 9, 10, false, 10, 10, true},
+                                           CounterCase{"OnePastTheCountAsksNoMore", false, 10, 10, false, 11, 10, false},
+                                           CounterCase{"DuePromptStaysDue", false, 3, 10, true, 4, 10, true},
+                                           CounterCase{"PostponedPromptComesBackTenLater", false, 19, 20, false, 20, 20, true},
+                                           CounterCase{"FirstVisitRestartsTheCount", true, 7, 25, false, 1, 10, false},
+                                           CounterCase{"FirstVisitWithRequiredOneDoesNotAsk", true, 0, 1, false, 1, 10, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LaunchSequence, PlayerWhoRatedIsNeverAskedAgain) {
     GameHarness h;

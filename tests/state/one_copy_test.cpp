@@ -179,8 +179,8 @@ TEST_P(OneSaveTwoFolders, SecondCopyStopsWhicheverFolderItComesThrough) {
     const std::string secondDir = GetParam().firstOnTheLinkedFolder ? data() : linked;
 
     test::ChildProcess first;
-    ASSERT_TRUE(first.Start({QR_BINARY, "--headless", "--autoplay", "1000000", "--seed", "5", "--data-dir", firstDir},
-                            {}, dir.str() + "first.out", dir.str() + "first.err"));
+    ASSERT_TRUE(first.Start({QR_BINARY, "--headless", "--autoplay", "1000000", "--seed", "5", "--data-dir", firstDir}, {},
+                            dir.str() + "first.out", dir.str() + "first.err"));
     // The save's own folder is locked once the first copy holds everything it needs.
     bool taken = false;
     for (int i = 0; i < 500 && !taken; ++i) {
@@ -204,8 +204,7 @@ TEST_P(OneSaveTwoFolders, SecondCopyStopsWhicheverFolderItComesThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, OneSaveTwoFolders,
-                         ::testing::Values(TwoFolders{"FirstOnTheSavesFolder", false},
-                                           TwoFolders{"FirstThroughTheLink", true}),
+                         ::testing::Values(TwoFolders{"FirstOnTheSavesFolder", false}, TwoFolders{"FirstThroughTheLink", true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- The lock is the user's own.
@@ -271,16 +270,15 @@ TEST_F(OneCopy, LockHeldByAnotherUserIsReportedAsSuch) {
     const bool locked = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
     const Snapshot before = SnapshotOf(data());
-    const CommandResult run = locked ? RunCommand({QR_BINARY, "--headless", "--data-dir", data()}, dir.path().string())
-                                     : CommandResult{};
+    const CommandResult run =
+        locked ? RunCommand({QR_BINARY, "--headless", "--data-dir", data()}, dir.path().string()) : CommandResult{};
     ::kill(other, SIGKILL);
     (void)::waitpid(other, nullptr, 0);
     ASSERT_TRUE(locked) << "the other user could not lock the file";
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quietroom: " + data() + " is locked by a program of another user (uid " +
-                           std::to_string(user.uid) + ", process " + std::to_string(other) +
-                           "), not by a copy of the game of this user\n");
+    EXPECT_EQ(run.err, "quietroom: " + data() + " is locked by a program of another user (uid " + std::to_string(user.uid) +
+                           ", process " + std::to_string(other) + "), not by a copy of the game of this user\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(SnapshotOf(data()).save, before.save);
 }

@@ -207,8 +207,8 @@ const Bytes kTorn = test::Bytes("\x01torn");
                 faults.push_back("power cut " + when + ": the save file could hold " + Describe(state, previous));
             }
             if (previousIsDamaged) {
-                const bool kept = std::any_of(names.begin(), names.end(),
-                                              [&](const auto& name) { return name.second == kPrevious; });
+                const bool kept =
+                    std::any_of(names.begin(), names.end(), [&](const auto& name) { return name.second == kPrevious; });
                 if (!kept) {
                     faults.push_back("power cut " + when + ": the damaged save from before the launch could be lost");
                 }
@@ -328,8 +328,8 @@ protected:
     static void AddSanitizerOptions(std::map<std::string, std::string>& env) {
 #if defined(__SANITIZE_ADDRESS__)
         const char* asan = std::getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
-                              "verify_asan_link_order=0";
+        env["ASAN_OPTIONS"] =
+            std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") + "verify_asan_link_order=0";
 #else
         (void)env;
 #endif
@@ -401,32 +401,29 @@ TEST_P(SaveOrder, LaunchSaveWritesSyncsClosesRenamesThenSyncsTheFolder) {
     EXPECT_EQ(TemporaryOpensWithoutExclusiveCreate(calls), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, SaveOrder,
-    ::testing::Values(WriteMode{"Whole", {}},
-                      // The disk takes half of every write: the rest must follow, not be dropped.
-                      WriteMode{"Short", {{"QR_FAULT_SHORT_WRITES", "1"}}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writes, SaveOrder,
+                         ::testing::Values(WriteMode{"Whole", {}},
+                                           // The disk takes half of every write: the rest must follow, not be dropped.
+                                           WriteMode{"Short", {{"QR_FAULT_SHORT_WRITES", "1"}}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- Each step failing.
 
 struct StepFault {
     const char* name;
-    const char* step;          // QR_FAULT_FAIL
+    const char* step;  // QR_FAULT_FAIL
     int error;
-    const char* linePrefix;    // the one log line starts so
-    const char* lineHas;       // and names the error
-    bool newFileInPlace;       // the rename happened: the new save is on disk, not yet safe
-    const char* failedLabel;   // the failed call, as the trace shows it
+    const char* linePrefix;   // the one log line starts so
+    const char* lineHas;      // and names the error
+    bool newFileInPlace;      // the rename happened: the new save is on disk, not yet safe
+    const char* failedLabel;  // the failed call, as the trace shows it
 };
 
 const StepFault kStepFaults[] = {
-    {"Write", "write", ENOSPC, "save file not written (cannot write ", "No space left on device", false,
-     "write(temp) failed"},
+    {"Write", "write", ENOSPC, "save file not written (cannot write ", "No space left on device", false, "write(temp) failed"},
     {"SyncOfTheTemporary", "fsync", EIO, "save file not written (cannot sync ", "Input/output error", false,
      "fsync(temp) failed"},
-    {"Close", "close", EDQUOT, "save file not written (cannot close ", "Disk quota exceeded", false,
-     "close(temp) failed"},
+    {"Close", "close", EDQUOT, "save file not written (cannot close ", "Disk quota exceeded", false, "close(temp) failed"},
     {"Rename", "rename", EXDEV, "save file not written (cannot rename over ", "Invalid cross-device link", false,
      "rename(temp->save) failed"},
     {"SyncOfTheFolder", "dirsync", EIO, "save file written, but not yet safe on disk (", "Input/output error", true,
@@ -520,9 +517,9 @@ TEST_F(SaveFaults, PowerCutDuringShortWritesLeavesTheOldOrTheNewRecord) {
 
 struct LockedSave {
     const char* name;
-    bool damaged;       // bytes that are no save stream; else a whole save
-    fs::perms mode;     // the file's permissions for its owner, the unprivileged player
-    bool asideFails;    // moving it aside fails too
+    bool damaged;     // bytes that are no save stream; else a whole save
+    fs::perms mode;   // the file's permissions for its owner, the unprivileged player
+    bool asideFails;  // moving it aside fails too
 };
 
 const LockedSave kLockedSaves[] = {
@@ -556,7 +553,8 @@ TEST_P(LockedSaveAtLaunch, KeepsItsBytes) {
     if (locked.asideFails) {
         // Left where it is, as it is.
         EXPECT_TRUE(test::ReadAll(save()) == before)
-            << "the save file now holds " << Describe(test::ReadAll(save()), before) << "; the game said:\n" << run.out;
+            << "the save file now holds " << Describe(test::ReadAll(save()), before) << "; the game said:\n"
+            << run.out;
     } else {
         // Kept somewhere in the folder: in place, or moved aside.
         bool kept = false;

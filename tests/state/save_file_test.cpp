@@ -50,8 +50,7 @@ TEST_F(SaveFileTest, SaveAllLogsThePurseAndWrites) {
 TEST_F(SaveFileTest, SaveAllWithoutAFileCreatesItEmpty) {
     SaveSystem r = PlayedRecord();
     SaveAll(r, path(), log.fn());
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"Data saved", "coins: " + std::to_string(r.coins), "file does not exist"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Data saved", "coins: " + std::to_string(r.coins), "file does not exist"}));
     ASSERT_TRUE(fs::exists(path()));
     EXPECT_EQ(fs::file_size(path()), 0u);
 }
@@ -177,10 +176,9 @@ TEST_F(SaveFileTest, LoadLogsEachMendAfterTheLength) {
     test::WriteAll(path(), EncodeStream(text));
     SaveSystem r;
     MenuLoad(r, path(), kTheme2, log.fn());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{std::to_string(23 + 1 + text.size()),
-                                                    "save file: furnitureInUse had 1 entries, padded to 6",
-                                                    "save file: colorResult was 40, set to 2",
-                                                    "save file: wallsUse was -1, set to 0"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             std::to_string(23 + 1 + text.size()), "save file: furnitureInUse had 1 entries, padded to 6",
+                             "save file: colorResult was 40, set to 2", "save file: wallsUse was -1, set to 0"}));
     EXPECT_EQ(r.coins, 12);
     EXPECT_EQ(r.furnitureInUse, (std::vector<bool>{true, false, false, false, false, false}));
 }
@@ -204,17 +202,22 @@ const Unreadable kUnreadable[] = {
     {"PlainText", test::Bytes("coins=5"), "not a save stream"},
     {"WrongHeader", Flip(Stored(), 9, 0x07), "unexpected serialization header"},
     {"RootIsNotAString", Flip(Stored(), 17, 0x05), "root is not a string"},
-    {"Truncated", [] {
+    {"Truncated",
+     [] {
          auto b = Stored();
          b.resize(400);
          return b;
-     }(), "truncated stream"},
+     }(),
+     "truncated stream"},
     {"LengthPrefixPastTheEnd", Flip(Stored(), 23, 0x7F), "runs past the end"},
-    {"LengthPrefixTooLong", [] {
+    {"LengthPrefixTooLong",
+     [] {
          auto b = Stored();
-         for (std::size_t i = 22; i < 28; ++i) b[i] = 0x81;
+         for (std::size_t i = 22; i < 28; ++i)
+             b[i] = 0x81;
          return b;
-     }(), "longer than 5 bytes"},
+     }(),
+     "longer than 5 bytes"},
     {"InvalidUtf8", EncodeStream("{\"coins\":5,\"x\":\"\xFF\"}"), "not valid UTF-8"},
     {"TextIsNotJson", EncodeStream("coins: 5"), "not valid JSON"},
     {"TextIsAnArray", EncodeStream("[1,2,3]"), "not a JSON object"},
@@ -258,9 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, UnreadableSave,
     ::testing::Combine(::testing::ValuesIn(kUnreadable),
                        ::testing::Values(LoadFn{"Launch", &LaunchLoad, true}, LoadFn{"Menu", &MenuLoad, false})),
-    [](const auto& param_info) {
-        return std::string(std::get<0>(param_info.param).name) + std::get<1>(param_info.param).name;
-    });
+    [](const auto& param_info) { return std::string(std::get<0>(param_info.param).name) + std::get<1>(param_info.param).name; });
 
 TEST_F(SaveFileTest, SecondUnreadableFileDoesNotReplaceTheFirst) {
     test::WriteText(path(), "first damaged save");

@@ -24,13 +24,24 @@ using test::PlayedRecord;
 // code, so that a renamed field shows up.
 std::vector<std::string> ExpectedMemberNames() {
     std::vector<std::string> names = {
-        "coins",          "totallyEarnedCoins",   "IdsOfUnlockedAchievements", "buttonsColor",
-        "colorResult",    "music",                "sound",                     "FirstTimeInGame",
-        "bestScore",      "launchedTime",         "requiredLaunchedTime",      "needToRateTheApp",
-        "internetConnection", "furnitureInUse",   "furnitureBought",
+        "coins",
+        "totallyEarnedCoins",
+        "IdsOfUnlockedAchievements",
+        "buttonsColor",
+        "colorResult",
+        "music",
+        "sound",
+        "FirstTimeInGame",
+        "bestScore",
+        "launchedTime",
+        "requiredLaunchedTime",
+        "needToRateTheApp",
+        "internetConnection",
+        "furnitureInUse",
+        "furnitureBought",
     };
-    for (const char* category : {"walls", "ceiling", "floor", "plinth", "table", "curtains", "fan", "lampUp",
-                                 "lampDown", "armchair", "armRest", "clock", "shelf", "door", "carpet", "locker"}) {
+    for (const char* category : {"walls", "ceiling", "floor", "plinth", "table", "curtains", "fan", "lampUp", "lampDown",
+                                 "armchair", "armRest", "clock", "shelf", "door", "carpet", "locker"}) {
         for (const char* suffix : {"ColorBought", "Use", "Color"}) {
             names.push_back(std::string(category) + suffix);
         }
@@ -66,8 +77,7 @@ TEST(RecordJson, WritesEachTypeInItsForm) {
     for (const char* part :
          {"{\"coins\":-7,", "\"IdsOfUnlockedAchievements\":[true,false],",
           "\"buttonsColor\":{\"r\":0.2,\"g\":0.45,\"b\":0.9,\"a\":1.0},", "\"music\":1.0,", "\"sound\":0.5,",
-          "\"FirstTimeInGame\":false,", "\"furnitureInUse\":[],",
-          "\"lockerColor\":{\"r\":1.0,\"g\":1.0,\"b\":1.0,\"a\":1.0}}"}) {
+          "\"FirstTimeInGame\":false,", "\"furnitureInUse\":[],", "\"lockerColor\":{\"r\":1.0,\"g\":1.0,\"b\":1.0,\"a\":1.0}}"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n in " << text;
     }
 }
@@ -218,9 +228,10 @@ TEST(OverwriteRule, MissingMemberKeepsItsValueInMemory) {
 
 TEST(OverwriteRule, UnknownMembersAreIgnoredAndOrderDoesNotMatter) {
     SaveSystem r = PlayedRecord();
-    const ApplyResult result = ApplyJson(
-        r, "{\"jackpot\":99,\"wallsUse\":10,\"Coins\":1,\"wallsColorBought\":[true,false,false,false,false,false,"
-           "false,false,false,false,true,false],\"coins\":5,\"nested\":{\"coins\":6}}");
+    const ApplyResult result =
+        ApplyJson(r,
+                  "{\"jackpot\":99,\"wallsUse\":10,\"Coins\":1,\"wallsColorBought\":[true,false,false,false,false,false,"
+                  "false,false,false,false,true,false],\"coins\":5,\"nested\":{\"coins\":6}}");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(r.coins, 5);
     // wallsUse comes before its row in the text and is still checked against the loaded row.
@@ -231,9 +242,10 @@ TEST(OverwriteRule, UnknownMembersAreIgnoredAndOrderDoesNotMatter) {
 
 TEST(OverwriteRule, ArraysTakeTheStoredLength) {
     SaveSystem r;
-    const ApplyResult result = ApplyJson(
-        r, "{\"furnitureInUse\":[true,false,false,false,false,false,false,true],"
-           "\"furnitureBought\":[true,false,false,false,false,false,false,true],\"IdsOfUnlockedAchievements\":[true]}");
+    const ApplyResult result =
+        ApplyJson(r,
+                  "{\"furnitureInUse\":[true,false,false,false,false,false,false,true],"
+                  "\"furnitureBought\":[true,false,false,false,false,false,false,true],\"IdsOfUnlockedAchievements\":[true]}");
     ASSERT_TRUE(result.ok);
     EXPECT_TRUE(result.mends.empty());
     EXPECT_EQ(r.furnitureInUse, (std::vector<bool>{true, false, false, false, false, false, false, true}));
@@ -249,8 +261,8 @@ TEST(OverwriteRule, ColourChannelsFollowTheRuleToo) {
 }
 
 TEST(OverwriteRule, TextThatIsNotAnObjectLeavesTheRecordUntouched) {
-    for (std::string_view text : {"", "[]", "42", "\"{}\"", "null", "{", "{\"coins\":1,}", "{\"coins\":1}x",
-                                  "{\"coins\":01}", "{'coins':1}", "{\"coins\":NaN}"}) {
+    for (std::string_view text : {"", "[]", "42", "\"{}\"", "null", "{", "{\"coins\":1,}", "{\"coins\":1}x", "{\"coins\":01}",
+                                  "{'coins':1}", "{\"coins\":NaN}"}) {
         SaveSystem r = PlayedRecord();
         const ApplyResult result = ApplyJson(r, text);
         EXPECT_FALSE(result.ok) << text;
@@ -280,22 +292,29 @@ struct MendCase {
 };
 
 const MendCase kMends[] = {
-    {"ShortFurnitureInUse", R"({"furnitureInUse":[true,false,true,false]})",
+    {"ShortFurnitureInUse",
+     R"({"furnitureInUse":[true,false,true,false]})",
      [](SaveSystem& r) { r.furnitureInUse = {true, false, true, false, false, false}; },
      {"save file: furnitureInUse had 4 entries, padded to 6"}},
-    {"EmptyFurnitureBought", R"({"furnitureBought":[]})",
+    {"EmptyFurnitureBought",
+     R"({"furnitureBought":[]})",
      [](SaveSystem& r) { r.furnitureBought = std::vector<bool>(6, false); },
      {"save file: furnitureBought had 0 entries, padded to 6"}},
-    {"FurnitureRowsOfUnequalLength", R"({"furnitureInUse":[false,false,false,false,false,false,false,true]})",
+    {"FurnitureRowsOfUnequalLength",
+     R"({"furnitureInUse":[false,false,false,false,false,false,false,true]})",
      [](SaveSystem& r) {
          r.furnitureInUse = {false, false, false, false, false, false, false, true};
          r.furnitureBought.resize(8, false);
      },
      {"save file: furnitureBought had 6 entries, padded to 8"}},
-    {"ShortColourRow", R"({"floorColorBought":[true,true,false,false,false]})",
-     [](SaveSystem& r) { r.category(Category::Floor).colorBought = {true, true, false, false, false, false, false, false, false}; },
+    {"ShortColourRow",
+     R"({"floorColorBought":[true,true,false,false,false]})",
+     [](SaveSystem& r) {
+         r.category(Category::Floor).colorBought = {true, true, false, false, false, false, false, false, false};
+     },
      {"save file: floorColorBought had 5 entries, padded to 9"}},
-    {"EmptyColourRowAndItsUse", R"({"lockerColorBought":[],"lockerUse":0})",
+    {"EmptyColourRowAndItsUse",
+     R"({"lockerColorBought":[],"lockerUse":0})",
      [](SaveSystem& r) {
          r.category(Category::Locker).colorBought = std::vector<bool>(9, false);
          r.category(Category::Locker).use = 0;
@@ -315,67 +334,114 @@ const MendCase kMends[] = {
          }
          return lines;
      }()},
-    {"AchievementsPassThroughAtAnyLength", R"({"IdsOfUnlockedAchievements":[true,true,true]})",
-     [](SaveSystem& r) { r.IdsOfUnlockedAchievements = {true, true, true}; }, {}},
-    {"ThemePastTheLast", R"({"colorResult":8})", [](SaveSystem& r) { r.colorResult = 2; },
+    {"AchievementsPassThroughAtAnyLength",
+     R"({"IdsOfUnlockedAchievements":[true,true,true]})",
+     [](SaveSystem& r) {
+         r.IdsOfUnlockedAchievements = {true, true, true};
+     },
+     {}},
+    {"ThemePastTheLast",
+     R"({"colorResult":8})",
+     [](SaveSystem& r) { r.colorResult = 2; },
      {"save file: colorResult was 8, set to 2"}},
-    {"ThemeNegative", R"({"colorResult":-1})", [](SaveSystem& r) { r.colorResult = 2; },
+    {"ThemeNegative",
+     R"({"colorResult":-1})",
+     [](SaveSystem& r) { r.colorResult = 2; },
      {"save file: colorResult was -1, set to 2"}},
     {"LastThemeIsFine", R"({"colorResult":7})", [](SaveSystem& r) { r.colorResult = 7; }, {}},
-    {"UsePastItsSlots", R"({"wallsUse":9})", [](SaveSystem& r) { r.category(Category::Walls).use = 0; },
+    {"UsePastItsSlots",
+     R"({"wallsUse":9})",
+     [](SaveSystem& r) { r.category(Category::Walls).use = 0; },
      {"save file: wallsUse was 9, set to 0"}},
-    {"UseNegative", R"({"doorUse":-3})", [](SaveSystem& r) { r.category(Category::Door).use = 0; },
+    {"UseNegative",
+     R"({"doorUse":-3})",
+     [](SaveSystem& r) { r.category(Category::Door).use = 0; },
      {"save file: doorUse was -3, set to 0"}},
     {"UseOnTheCustomSlot", R"({"doorUse":8})", [](SaveSystem& r) { r.category(Category::Door).use = 8; }, {}},
-    {"UseOfALongerRow", R"({"carpetColorBought":[true,false,false,false,false,false,false,false,false,false,false,true],"carpetUse":11})",
+    {"UseOfALongerRow",
+     R"({"carpetColorBought":[true,false,false,false,false,false,false,false,false,false,false,true],"carpetUse":11})",
      [](SaveSystem& r) {
-         r.category(Category::Carpet).colorBought = {true, false, false, false, false, false,
+         r.category(Category::Carpet).colorBought = {true,  false, false, false, false, false,
                                                      false, false, false, false, false, true};
          r.category(Category::Carpet).use = 11;
      },
      {}},
     // An unbought selected slot breaks no bound; the shop decides what to make of it.
     {"UseOfAnUnboughtSlotIsKept", R"({"fanUse":6})", [](SaveSystem& r) { r.category(Category::Fan).use = 6; }, {}},
-    {"IntAsText", R"({"coins":"lots"})", [](SaveSystem&) {},
+    {"IntAsText",
+     R"({"coins":"lots"})",
+     [](SaveSystem&) {},
      {"save file: coins ignored (expected an integer in the 32-bit range)"}},
-    {"IntAboveTheRange", R"({"coins":2147483648})", [](SaveSystem&) {},
+    {"IntAboveTheRange",
+     R"({"coins":2147483648})",
+     [](SaveSystem&) {},
      {"save file: coins ignored (expected an integer in the 32-bit range)"}},
-    {"IntBelowTheRange", R"({"bestScore":-2147483649})", [](SaveSystem&) {},
+    {"IntBelowTheRange",
+     R"({"bestScore":-2147483649})",
+     [](SaveSystem&) {},
      {"save file: bestScore ignored (expected an integer in the 32-bit range)"}},
-    {"IntFarAboveEvenUnsigned", R"({"coins":123456789012345678901234567890})", [](SaveSystem&) {},
+    {"IntFarAboveEvenUnsigned",
+     R"({"coins":123456789012345678901234567890})",
+     [](SaveSystem&) {},
      {"save file: coins ignored (expected an integer in the 32-bit range)"}},
-    {"IntEdgesAreFine", R"({"coins":2147483647,"totallyEarnedCoins":-2147483648})",
+    {"IntEdgesAreFine",
+     R"({"coins":2147483647,"totallyEarnedCoins":-2147483648})",
      [](SaveSystem& r) {
          r.coins = 2147483647;
          r.totallyEarnedCoins = -2147483647 - 1;
      },
      {}},
-    {"IntWithAFraction", R"({"launchedTime":1.5})", [](SaveSystem&) {},
+    {"IntWithAFraction",
+     R"({"launchedTime":1.5})",
+     [](SaveSystem&) {},
      {"save file: launchedTime ignored (expected an integer in the 32-bit range)"}},
-    {"IntAsBool", R"({"coins":true})", [](SaveSystem&) {},
+    {"IntAsBool",
+     R"({"coins":true})",
+     [](SaveSystem&) {},
      {"save file: coins ignored (expected an integer in the 32-bit range)"}},
-    {"FloatAsText", R"({"music":"loud"})", [](SaveSystem&) {},
+    {"FloatAsText",
+     R"({"music":"loud"})",
+     [](SaveSystem&) {},
      {"save file: music ignored (expected a number in the float range)"}},
-    {"FloatPastTheRange", R"({"sound":1e39})", [](SaveSystem&) {},
+    {"FloatPastTheRange",
+     R"({"sound":1e39})",
+     [](SaveSystem&) {},
      {"save file: sound ignored (expected a number in the float range)"}},
-    {"FloatFarPastTheRange", R"({"sound":-1e999})", [](SaveSystem&) {},
+    {"FloatFarPastTheRange",
+     R"({"sound":-1e999})",
+     [](SaveSystem&) {},
      {"save file: sound ignored (expected a number in the float range)"}},
     {"FloatAsAnInteger", R"({"music":0})", [](SaveSystem& r) { r.music = 0.0f; }, {}},
-    {"BoolAsNumber", R"({"FirstTimeInGame":1})", [](SaveSystem&) {},
+    {"BoolAsNumber",
+     R"({"FirstTimeInGame":1})",
+     [](SaveSystem&) {},
      {"save file: FirstTimeInGame ignored (expected true or false)"}},
-    {"BoolAsNull", R"({"needToRateTheApp":null})", [](SaveSystem&) {},
+    {"BoolAsNull",
+     R"({"needToRateTheApp":null})",
+     [](SaveSystem&) {},
      {"save file: needToRateTheApp ignored (expected true or false)"}},
-    {"ArrayWithANumber", R"({"furnitureInUse":[true,1,false,false,false,false]})", [](SaveSystem&) {},
+    {"ArrayWithANumber",
+     R"({"furnitureInUse":[true,1,false,false,false,false]})",
+     [](SaveSystem&) {},
      {"save file: furnitureInUse ignored (expected an array of true and false)"}},
-    {"ArrayAsText", R"({"shelfColorBought":"all"})", [](SaveSystem&) {},
+    {"ArrayAsText",
+     R"({"shelfColorBought":"all"})",
+     [](SaveSystem&) {},
      {"save file: shelfColorBought ignored (expected an array of true and false)"}},
-    {"ColourWithAText", R"({"buttonsColor":{"r":1,"g":"x","b":0,"a":1}})", [](SaveSystem&) {},
+    {"ColourWithAText",
+     R"({"buttonsColor":{"r":1,"g":"x","b":0,"a":1}})",
+     [](SaveSystem&) {},
      {"save file: buttonsColor ignored (expected an object of numbers r, g, b, a)"}},
-    {"ColourAsArray", R"({"tableColor":[1,1,1,1]})", [](SaveSystem&) {},
+    {"ColourAsArray",
+     R"({"tableColor":[1,1,1,1]})",
+     [](SaveSystem&) {},
      {"save file: tableColor ignored (expected an object of numbers r, g, b, a)"}},
-    {"ColourPastTheFloatRange", R"({"tableColor":{"r":1e40}})", [](SaveSystem&) {},
+    {"ColourPastTheFloatRange",
+     R"({"tableColor":{"r":1e40}})",
+     [](SaveSystem&) {},
      {"save file: tableColor ignored (expected an object of numbers r, g, b, a)"}},
-    {"SeveralAtOnceInTableOrder", R"({"wallsUse":99,"coins":"x","colorResult":12})",
+    {"SeveralAtOnceInTableOrder",
+     R"({"wallsUse":99,"coins":"x","colorResult":12})",
      [](SaveSystem& r) {
          r.colorResult = 2;
          r.category(Category::Walls).use = 0;

@@ -3,8 +3,8 @@
 // the first-launch values in memory, one line says so, and no save point of that run writes over
 // it. Each row runs in a child process, which can drop root (the tests run as root in CI, and root
 // reads any file) or use up its own file handles.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -80,8 +80,7 @@ bool BecomeUnprivileged(const std::string& /*dir*/) {
         return true;
     }
     const passwd* nobody = ::getpwnam("nobody");
-    return nobody != nullptr && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
-           ::setuid(nobody->pw_uid) == 0;
+    return nobody != nullptr && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
 }
 
 std::vector<int> g_spent;

@@ -57,13 +57,13 @@ TEST_P(LengthPrefix, UsesSevenBitGroupsLowestFirstAndDecodesBack) {
     EXPECT_EQ(decoded.text, text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, LengthPrefix,
-    ::testing::Values(PrefixCase{0, {0x00}}, PrefixCase{1, {0x01}}, PrefixCase{127, {0x7F}},
-                      PrefixCase{128, {0x80, 0x01}}, PrefixCase{300, {0xAC, 0x02}}, PrefixCase{16383, {0xFF, 0x7F}},
-                      PrefixCase{16384, {0x80, 0x80, 0x01}}, PrefixCase{2097151, {0xFF, 0xFF, 0x7F}},
-                      PrefixCase{2097152, {0x80, 0x80, 0x80, 0x01}}),
-    [](const auto& param_info) { return "N" + std::to_string(param_info.param.length); });
+INSTANTIATE_TEST_SUITE_P(Boundaries, LengthPrefix,
+                         ::testing::Values(PrefixCase{0, {0x00}}, PrefixCase{1, {0x01}}, PrefixCase{127, {0x7F}},
+                                           PrefixCase{128, {0x80, 0x01}}, PrefixCase{300, {0xAC, 0x02}},
+                                           PrefixCase{16383, {0xFF, 0x7F}}, PrefixCase{16384, {0x80, 0x80, 0x01}},
+                                           PrefixCase{2097151, {0xFF, 0xFF, 0x7F}},
+                                           PrefixCase{2097152, {0x80, 0x80, 0x80, 0x01}}),
+                         [](const auto& param_info) { return "N" + std::to_string(param_info.param.length); });
 
 TEST(SaveStream, LengthOfNonAsciiTextCountsBytes) {
     // Umlaut (2 bytes), CJK (3 bytes each), an emoji (4 bytes).
@@ -126,10 +126,20 @@ const Damage kDamage[] = {
     {"CutBeforeTheStringRecord", [] { return Cut(Good(), 17); }, "truncated stream"},
     {"CutInTheLengthPrefix", [] { return Cut(Good(std::string(200, ' ')), kPrefixOffset + 1); }, "truncated stream"},
     {"CutInTheText", [] { return Cut(Good(), 28); }, "runs past the end"},
-    {"LengthPrefixPastTheEnd", [] { return WithPrefix({0xE8, 0x07}, "{}"); }, "runs past the end"},
-    {"LengthPrefixOfSixBytes", [] { return WithPrefix({0x82, 0x80, 0x80, 0x80, 0x80, 0x00}, "{}"); },
+    {"LengthPrefixPastTheEnd",
+     [] {
+         return WithPrefix({0xE8, 0x07}, "{}");
+     },
+     "runs past the end"},
+    {"LengthPrefixOfSixBytes",
+     [] {
+         return WithPrefix({0x82, 0x80, 0x80, 0x80, 0x80, 0x00}, "{}");
+     },
      "longer than 5 bytes"},
-    {"LengthPrefixOfFiveBytesAllContinuing", [] { return WithPrefix({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "{}"); },
+    {"LengthPrefixOfFiveBytesAllContinuing",
+     [] {
+         return WithPrefix({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "{}");
+     },
      "longer than 5 bytes"},
     {"NoMessageEnd", [] { return Cut(Good(), Good().size() - 1); }, "no message end"},
     {"WrongMessageEnd", [] { return With(Good(), Good().size() - 1, 0x0C); }, "missing message end"},

@@ -1,16 +1,16 @@
 // The command-line helpers: printing a save file's text and packing a JSON text into a save file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "state/save_file.h"
 #include "state/save_tool.h"
@@ -105,8 +105,8 @@ TEST_F(SaveTool, PackIsNotHinderedByLeftoverTemporaries) {
 struct PackTarget {
     const char* name;
     std::function<void(const std::string& out, const std::string& dir)> plant;
-    const char* says;   // the refusal names what is there
-    bool needsRoot;     // a device node takes root to make
+    const char* says;  // the refusal names what is there
+    bool needsRoot;    // a device node takes root to make
 };
 
 void PrintTo(const PackTarget& t, std::ostream* os) { *os << t.name; }
@@ -120,9 +120,7 @@ const PackTarget kRefusedTargets[] = {
     {"Fifo", [](const std::string& out, const std::string&) { ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0); },
      "is a FIFO, not a regular file", false},
     {"DanglingLink",
-     [](const std::string& out, const std::string& dir) {
-         std::filesystem::create_symlink(dir + "nowhere/made.sav", out);
-     },
+     [](const std::string& out, const std::string& dir) { std::filesystem::create_symlink(dir + "nowhere/made.sav", out); },
      "is a link to nothing", false},
     {"LinkToAFifo",
      [](const std::string& out, const std::string& dir) {

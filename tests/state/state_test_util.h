@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "state/save_file.h"
-#include "support/played_record.h"
 #include "state/save_system.h"
+#include "support/played_record.h"
 
 namespace qr::test {
 

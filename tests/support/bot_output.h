@@ -60,8 +60,8 @@ template <typename... Args>
 
 [[nodiscard]] inline std::optional<MemoryLine> ParseMemoryLine(const std::string& line) {
     MemoryLine m;
-    if (!ScanWhole(line, "memory: level %d, heap %lld bytes, rss %lld KiB, peak %lld KiB%n", &m.level, &m.heapBytes,
-                   &m.rssKiB, &m.peakKiB)) {
+    if (!ScanWhole(line, "memory: level %d, heap %lld bytes, rss %lld KiB, peak %lld KiB%n", &m.level, &m.heapBytes, &m.rssKiB,
+                   &m.peakKiB)) {
         return std::nullopt;
     }
     return m;

@@ -39,7 +39,7 @@ namespace qr::test {
 class ChildProcess {
 public:
     struct Exit {
-        bool exited = false;    // ended by itself, with `code`
+        bool exited = false;  // ended by itself, with `code`
         int code = -1;
         bool signaled = false;  // killed, by `signal`
         int signal = 0;

@@ -30,8 +30,7 @@ struct ChildRun {
 // A child that has not finished after `limit`, or whose resident memory passes `rssLimitKiB`
 // (0: no limit), is killed.
 [[nodiscard]] inline ChildRun RunInChild(const std::function<int(std::string& report)>& body,
-                                         std::chrono::milliseconds limit = std::chrono::seconds(60),
-                                         long long rssLimitKiB = 0) {
+                                         std::chrono::milliseconds limit = std::chrono::seconds(60), long long rssLimitKiB = 0) {
     ChildRun run;
     int channel[2] = {-1, -1};
     if (::pipe(channel) != 0) {

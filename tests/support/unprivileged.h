@@ -24,7 +24,7 @@ struct UnprivilegedUser {
     bool switches = false;  // true: the test runs as root and the part runs as uid/gid
     int uid = -1;
     int gid = -1;
-    std::string error;      // set when root found no user to switch to
+    std::string error;  // set when root found no user to switch to
 };
 
 // Who the unprivileged part runs as: "nobody" for root, the test's own user otherwise.

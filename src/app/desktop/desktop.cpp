@@ -22,10 +22,10 @@
 
 #include "app/cli.h"
 #include "app/desktop/desktop_game.h"
+#include "app/desktop/window.h"
 #include "app/view/room_renderer.h"
 #include "app/view/sound_clips.h"
 #include "app/view/ui_renderer.h"
-#include "app/desktop/window.h"
 
 namespace qr {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <utility>
 
-#include "app/view/frame_stats.h"
-#include "app/view/input_routing.h"
 #include "app/desktop/window_bench.h"
 #include "app/desktop/window_commands.h"
+#include "app/view/frame_stats.h"
+#include "app/view/input_routing.h"
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
 #include "engine/time.h"
@@ -43,7 +43,8 @@ void Complain(const std::string& what) { std::cerr << "quietroom: " << what << s
 
 }  // namespace
 
-DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui, view::ClipLibrary& clips)
+DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui,
+                         view::ClipLibrary& clips)
     : options_(options),
       window_(window),
       room_(room),
@@ -154,7 +155,8 @@ bool DesktopGame::RunFrame(float dt, bool drawAll) {
     }
     const view::ScreenLayout layout = window_.Layout();
     FitScene(layout);
-    const bool roomChanged = room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
+    const bool roomChanged =
+        room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
     BuildUi(layout);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
     if (!drawAll && !windowAsked_ && !roomChanged && !uiChanged) {
@@ -270,8 +272,9 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
     }
     // No cap asked for: vsync paces a swapped frame; one sent to the screen as rectangles (which
     // vsync does not pace) or left out waits a display frame anyway.
-    return presented && !backHolds_ ? Clock::duration::zero()
-                     : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
+    return presented && !backHolds_
+               ? Clock::duration::zero()
+               : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
 }
 
 void DesktopGame::QueueClick(const Button& button) {
@@ -411,8 +414,8 @@ bool DesktopGame::FollowLaunch() {
         if (Launched()) {
             launch_ = LaunchState::Done;
         } else if (fixedStep_ && ++launchFrames_ > kLaunchFrameLimit) {
-            Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " +
-                     std::to_string(kLaunchFrameLimit) + " frames");
+            Complain(std::string("the launch did not reach \"") + kMenuScene + "\" within " + std::to_string(kLaunchFrameLimit) +
+                     " frames");
             return false;
         }
     }

@@ -23,18 +23,18 @@
 #include <optional>
 
 #include "app/cli.h"
-#include "app/game_session.h"
 #include "app/desktop/audio_device.h"
 #include "app/desktop/desktop_platform.h"
+#include "app/desktop/window.h"
+#include "app/desktop/window_bench.h"
+#include "app/desktop/window_commands.h"
+#include "app/desktop/window_input.h"
+#include "app/game_session.h"
 #include "app/view/drawn_rewarded_video.h"
 #include "app/view/room_renderer.h"
 #include "app/view/sound_mixer.h"
 #include "app/view/ui_picture.h"
 #include "app/view/ui_renderer.h"
-#include "app/desktop/window.h"
-#include "app/desktop/window_bench.h"
-#include "app/desktop/window_commands.h"
-#include "app/desktop/window_input.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
 
@@ -42,7 +42,8 @@ namespace qr::desktop {
 
 class DesktopGame {
 public:
-    DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui, view::ClipLibrary& clips);
+    DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui,
+                view::ClipLibrary& clips);
 
     // The launch up to the menu: the script read (when it does not parse, Run() exits with the
     // usage status), the launch scene's frame (the save read, the launch counted and written) and
@@ -116,20 +117,20 @@ private:
     std::optional<ScriptRunner> runner_;
 
     view::UiPicture uiPicture_;
-    bool windowAsked_ = true;  // the window was exposed, resized or shown: draw whatever changed
-    bool backHolds_ = false;   // the back buffer holds the frame on screen (presented a part at a time)
-    bool drewWhole_ = true;    // the last frame was drawn whole (not only where the room moved, nor left out)
+    bool windowAsked_ = true;                     // the window was exposed, resized or shown: draw whatever changed
+    bool backHolds_ = false;                      // the back buffer holds the frame on screen (presented a part at a time)
+    bool drewWhole_ = true;                       // the last frame was drawn whole (not only where the room moved, nor left out)
     Clock::time_point lastTouch_ = Clock::now();  // the pointer's or a key's last event
-    bool sleeping_ = false;          // inside SleepUntil
-    bool lastWaitTimedOut_ = false;  // SleepUntil's last wait ended by its time, not by an event
+    bool sleeping_ = false;                       // inside SleepUntil
+    bool lastWaitTimedOut_ = false;               // SleepUntil's last wait ended by its time, not by an event
     Clock::time_point lastFrame_ = Clock::now();
     // The launch: waiting for the menu (counting the frames it takes), then done.
     enum class LaunchState { Waiting, Done };
     LaunchState launch_ = LaunchState::Waiting;
-    int launchFrames_ = 1;  // the launch's own
-    bool launchRun_ = false;   // Launch() ran
-    bool scriptRead_ = true;   // false once the script did not parse
-    bool fixedStep_ = false;   // every frame one fixed frame of game time (a script, the benchmark)
+    int launchFrames_ = 1;    // the launch's own
+    bool launchRun_ = false;  // Launch() ran
+    bool scriptRead_ = true;  // false once the script did not parse
+    bool fixedStep_ = false;  // every frame one fixed frame of game time (a script, the benchmark)
 };
 
 }  // namespace qr::desktop

@@ -9,8 +9,7 @@
 
 namespace qr::desktop {
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbTopDown,
-              std::string& error) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbTopDown, std::string& error) {
     if (width <= 0 || height <= 0 ||
         rgbTopDown.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
         error = "no picture to write";

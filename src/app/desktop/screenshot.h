@@ -9,8 +9,7 @@
 namespace qr::desktop {
 
 // Writes 8-bit RGB pixels, rows from the top, as a PNG file. False with `error` set on failure.
-bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbTopDown,
-              std::string& error);
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbTopDown, std::string& error);
 
 // Reads the back buffer of the current GL context (`width` x `height` drawable pixels) and writes
 // it to `path` as PNG.

@@ -179,10 +179,10 @@ void Window::Cover(bool on) {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;  // no window manager places it
         attributes.background_pixel = BlackPixel(display, screen);
-        coverWindow_ = XCreateWindow(display, RootWindow(display, screen), 0, 0,
-                                     static_cast<unsigned>(DisplayWidth(display, screen)),
-                                     static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
-                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        coverWindow_ =
+            XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
+                          static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(display, coverWindow_);
     } else {
         XDestroyWindow(display, coverWindow_);
@@ -235,7 +235,9 @@ bool Window::ReadScreen(int& width, int& height, std::vector<unsigned char>& rgb
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
-                unsigned char* out = rgbTopDown.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+                unsigned char* out =
+                    rgbTopDown.data() +
+                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
                 out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> rs);
                 out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> gs);
                 out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> bs);

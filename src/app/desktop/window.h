@@ -84,7 +84,7 @@ private:
     CopySubBuffer copySubBuffer_ = nullptr;
     void* xDisplay_ = nullptr;
     unsigned long xWindow_ = 0;
-    bool covered_ = false;        // the X server said the window is fully obscured
+    bool covered_ = false;           // the X server said the window is fully obscured
     unsigned long coverWindow_ = 0;  // Cover()'s window, 0 when none
     void FindPartialPresent();
     void WatchVisibility();

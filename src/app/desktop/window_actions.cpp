@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/view/input_routing.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_probes.h"
+#include "app/view/input_routing.h"
 #include "engine/game_object.h"
 #include "engine/script/script_words.h"
 #include "engine/ui.h"
@@ -249,9 +249,10 @@ CommandResult Idle(const WindowCommandTargets& t, const Args& args) {
     double seconds = 0.0;
     const bool afterWait = args.size() > 1 && args[1] == "after-wait";
     const std::size_t named = afterWait ? 2 : 1;  // where OPERATION [ARG] begins
-    if (args.empty() || args.size() > named + 2 || (afterWait && args.size() == named) || !script::ParseNumber(args[0], seconds) ||
-        !(seconds > 0.0) || seconds > 60.0) {
-        return CommandResult::Error("idle takes a time in seconds (more than 0, at most 60) and an optional [after-wait] OPERATION [ARG]");
+    if (args.empty() || args.size() > named + 2 || (afterWait && args.size() == named) ||
+        !script::ParseNumber(args[0], seconds) || !(seconds > 0.0) || seconds > 60.0) {
+        return CommandResult::Error(
+            "idle takes a time in seconds (more than 0, at most 60) and an optional [after-wait] OPERATION [ARG]");
     }
     Button* click = nullptr;
     if (args.size() > named) {
@@ -269,7 +270,8 @@ CommandResult Idle(const WindowCommandTargets& t, const Args& args) {
          << r.presentedInPart << " presented in part";
     *t.out << line.str() << std::endl;
     if (click != nullptr) {
-        *t.out << "idle: the click on " << binding << ", queued " << (afterWait ? "after a wait that timed out" : "as a wait began");
+        *t.out << "idle: the click on " << binding << ", queued "
+               << (afterWait ? "after a wait that timed out" : "as a wait began");
         if (!r.tapQueued) {
             *t.out << ", was never queued (no such moment came)" << std::endl;
         } else if (r.tapHandledFrame < 0) {

@@ -1,5 +1,5 @@
-// The window's acting commands: screenshot, tap, window-size, window-hide and window-show, window-cover and window-uncover, await, close-video and idle. They
-// do what a player or the window's owner would (tap a button through the pointer's own tracker,
+// The window's acting commands: screenshot, tap, window-size, window-hide and window-show, window-cover and window-uncover,
+// await, close-video and idle. They do what a player or the window's owner would (tap a button through the pointer's own tracker,
 // resize the window, press the video's close button, play real time), or stand still while a
 // driver outside does it (await), or save the window as it looks (screenshot), and print what
 // came of it.

@@ -1,10 +1,9 @@
 // The script commands only the window has, beside the game's own (cli.h) and the runner's
 // built-ins: screenshot, probe-button, probe-material, probe-label, where, tap, close-video,
-// window-size, window-hide, window-show, window-cover, window-uncover, await and idle (see their usage lines below). They look at the window as a player
-// sees it (where a button is drawn and in what colour, what a tap at a point reaches, what a label
-// says, how many frames the window presents while nothing changes), which the headless host
-// cannot tell; `await` lets a test's driver work the real pointer and the window (xdotool) while
-// the game waits for it, with the game's time standing still.
+// window-size, window-hide, window-show, window-cover, window-uncover, await and idle (see their usage lines below). They look at
+// the window as a player sees it (where a button is drawn and in what colour, what a tap at a point reaches, what a label says,
+// how many frames the window presents while nothing changes), which the headless host cannot tell; `await` lets a test's driver
+// work the real pointer and the window (xdotool) while the game waits for it, with the game's time standing still.
 //
 // This file registers them with their usage lines; the commands that look are in
 // window_probes.h, the ones that act in window_actions.h.
@@ -16,9 +15,9 @@
 #include <functional>
 #include <iosfwd>
 
-#include "app/view/drawn_rewarded_video.h"
 #include "app/desktop/window.h"
 #include "app/desktop/window_input.h"
+#include "app/view/drawn_rewarded_video.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
 
@@ -50,7 +49,7 @@ struct WindowCommandTargets {
     const Window* window = nullptr;
     view::DrawnRewardedVideo* ads = nullptr;
     WindowInput* input = nullptr;
-    Window* resizable = nullptr;  // the same window, for window-size, window-hide, window-show and window-cover
+    Window* resizable = nullptr;              // the same window, for window-size, window-hide, window-show and window-cover
     std::function<void()> drawBetweenFrames;  // draws the game as it stands, no frame passing
     // Handles the window's events, draws and presents the game as it stands, no frame passing;
     // false once the window has been closed.

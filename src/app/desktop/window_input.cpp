@@ -84,13 +84,11 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
             Apply(tracker_.PointerMove(Context(), pointer_));
         }
         break;
-    case SDL_MOUSEWHEEL:
-        {
-            // A notch away from the player shows what lies above.
-            constexpr float kWheelStep = 48.0f;
-            view::ScrollAt(engine_, ads_, window_.Layout().ToReference(pointer_), -static_cast<float>(event.wheel.y) * kWheelStep);
-        }
-        break;
+    case SDL_MOUSEWHEEL: {
+        // A notch away from the player shows what lies above.
+        constexpr float kWheelStep = 48.0f;
+        view::ScrollAt(engine_, ads_, window_.Layout().ToReference(pointer_), -static_cast<float>(event.wheel.y) * kWheelStep);
+    } break;
     case SDL_MOUSEBUTTONDOWN:
         // Touches arrive here too: SDL turns a finger into the left button.
         if (event.button.button == SDL_BUTTON_LEFT) {

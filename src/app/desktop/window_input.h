@@ -20,9 +20,9 @@
 #include <functional>
 #include <iosfwd>
 
+#include "app/desktop/window.h"
 #include "app/view/drawn_rewarded_video.h"
 #include "app/view/tap_tracker.h"
-#include "app/desktop/window.h"
 #include "engine/engine.h"
 #include "engine/types.h"
 #include "engine/ui.h"
@@ -31,7 +31,8 @@ namespace qr::desktop {
 
 class WindowInput {
 public:
-    WindowInput(const Window& window, const Engine& engine, view::DrawnRewardedVideo& ads) : window_(window), engine_(engine), ads_(ads) {}
+    WindowInput(const Window& window, const Engine& engine, view::DrawnRewardedVideo& ads)
+        : window_(window), engine_(engine), ads_(ads) {}
 
     // Sets `quit` when the window is closed.
     void HandleEvent(const SDL_Event& event, bool& quit);

@@ -37,8 +37,8 @@ std::optional<Vec2> WhereDrawn(const WindowCommandTargets& t, const Material& ma
             continue;
         }
         const Vec3 screen = camera->WorldToScreenPoint(mesh->gameObject().worldPosition() + mesh->offset);
-        const bool onScreen = screen.z > 0.0f && screen.x >= 0.0f && screen.x <= kScreenWidth && screen.y >= 0.0f &&
-                              screen.y <= kScreenHeight;
+        const bool onScreen =
+            screen.z > 0.0f && screen.x >= 0.0f && screen.x <= kScreenWidth && screen.y >= 0.0f && screen.y <= kScreenHeight;
         const Vec3 sz = mesh->size;
         const float area = std::max({sz.x * sz.y, sz.y * sz.z, sz.x * sz.z});
         if (onScreen && area > biggestArea) {
@@ -72,8 +72,8 @@ CommandResult ProbeButton(const WindowCommandTargets& t, const Args& args) {
     }
     const Vec2 p = t.window->Layout().ToPixels(button->gameObject().rect.center);
     const Image* image = button->gameObject().GetComponent<Image>();
-    *t.out << "probe-button: " << button->binding.ToString() << " at " << std::lround(p.x) << " " << std::lround(p.y)
-           << " " << (button->gameObject().activeInHierarchy() ? "shown" : "hidden") << " colour "
+    *t.out << "probe-button: " << button->binding.ToString() << " at " << std::lround(p.x) << " " << std::lround(p.y) << " "
+           << (button->gameObject().activeInHierarchy() ? "shown" : "hidden") << " colour "
            << Rgb255(image != nullptr ? image->color : Color{}) << " radius "
            << std::lround(std::min(button->gameObject().rect.size.x, button->gameObject().rect.size.y) * 0.5f *
                           t.window->Layout().scale * t.window->Layout().pixelsPerPointX)
@@ -173,8 +173,8 @@ CommandResult ProbeLabel(const WindowCommandTargets& t, const Args& args) {
     if (text == nullptr) {
         return CommandResult::Error("no label named " + args[0]);
     }
-    *t.out << "probe-label: " << args[0] << " " << (object->activeInHierarchy() ? "shown" : "hidden") << " text "
-           << text->text << std::endl;
+    *t.out << "probe-label: " << args[0] << " " << (object->activeInHierarchy() ? "shown" : "hidden") << " text " << text->text
+           << std::endl;
     return CommandResult::Ok();
 }
 

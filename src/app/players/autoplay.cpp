@@ -33,8 +33,14 @@ class AutoplayDriver {
 public:
     AutoplayDriver(HeadlessHost& host, const SaveSystem& record, const AutoplayOptions& options, std::ostream& out,
                    std::ostream& err)
-        : host_(host), engine_(host.engine()), record_(record), options_(options), out_(out), err_(err),
-          dice_(options.seed), level_(engine_, buttons_, dice_, options.reactionSeconds, options.mistakeRate),
+        : host_(host),
+          engine_(host.engine()),
+          record_(record),
+          options_(options),
+          out_(out),
+          err_(err),
+          dice_(options.seed),
+          level_(engine_, buttons_, dice_, options.reactionSeconds, options.mistakeRate),
           menu_(engine_, buttons_, dice_) {}
 
     // The loop: look, maybe act, let a frame pass.
@@ -64,8 +70,8 @@ public:
             }
             host_.Frame();
         }
-        out_ << "total: " << levelsDone_ << " levels, coins " << totalCoins_ << ", best " << record_.bestScore
-             << ", purse " << record_.coins << std::endl;
+        out_ << "total: " << levelsDone_ << " levels, coins " << totalCoins_ << ", best " << record_.bestScore << ", purse "
+             << record_.coins << std::endl;
         return 0;
     }
 
@@ -103,8 +109,8 @@ private:
              << players::ReasonText(reason) << std::endl;
         if (options_.reportMemory && (levelsDone_ % kMemoryReportEvery == 0 || levelsDone_ == options_.levels)) {
             const MemoryUse use = CurrentMemoryUse();
-            out_ << "memory: level " << levelsDone_ << ", heap " << use.heapBytes << " bytes, rss " << use.rssKiB
-                 << " KiB, peak " << use.peakRssKiB << " KiB" << std::endl;
+            out_ << "memory: level " << levelsDone_ << ", heap " << use.heapBytes << " bytes, rss " << use.rssKiB << " KiB, peak "
+                 << use.peakRssKiB << " KiB" << std::endl;
         }
         // The host keeps the latest log lines for scripts; a long run has no use for them.
         host_.log().Clear();

@@ -38,7 +38,7 @@ inline constexpr int kMaxAutoplayLevels = 1000000;
 // Plays options.levels levels from the menu the host is in. Summary lines go to `out`, a stuck
 // game (a level or a menu visit that does not end in a long while) is reported on `err`. Returns
 // the exit status: 0, or 1 when stuck.
-[[nodiscard]] int RunAutoplay(HeadlessHost& host, const SaveSystem& record, const AutoplayOptions& options,
-                              std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunAutoplay(HeadlessHost& host, const SaveSystem& record, const AutoplayOptions& options, std::ostream& out,
+                              std::ostream& err);
 
 }  // namespace qr

@@ -26,12 +26,12 @@ constexpr double kAdPatience = 5.0;     // waits this long for the tripled coins
 
 const char* ReasonText(EndReason reason) {
     switch (reason) {
-        case EndReason::Timeout:
-            return "timeout";
-        case EndReason::Decoys:
-            return "decoys";
-        case EndReason::Finish:
-            return "finish";
+    case EndReason::Timeout:
+        return "timeout";
+    case EndReason::Decoys:
+        return "decoys";
+    case EndReason::Finish:
+        return "finish";
     }
     return "";
 }
@@ -151,8 +151,7 @@ void LevelPlayer::Act() {
         Tap(*response);
         return;
     }
-    const auto slip =
-        std::find_if(run_.decoyTapsDue.begin(), run_.decoyTapsDue.end(), [now](double due) { return due <= now; });
+    const auto slip = std::find_if(run_.decoyTapsDue.begin(), run_.decoyTapsDue.end(), [now](double due) { return due <= now; });
     if (slip != run_.decoyTapsDue.end()) {
         run_.decoyTapsDue.erase(slip);
         if (Button* decoy = QuietDecoy()) {

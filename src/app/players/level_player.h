@@ -31,8 +31,7 @@ class LevelPlayer {
 public:
     // `reactionSeconds`: the mean delay from a response button showing to the tap;
     // `mistakeRate`: the chance per disturbance of also tapping a quiet object's decoy.
-    LevelPlayer(const Engine& engine, const ButtonIndex& buttons, BotDice& dice, float reactionSeconds,
-                float mistakeRate);
+    LevelPlayer(const Engine& engine, const ButtonIndex& buttons, BotDice& dice, float reactionSeconds, float mistakeRate);
 
     // A new level: forget the last one.
     void Enter(const Scene& scene);

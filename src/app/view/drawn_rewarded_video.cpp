@@ -63,9 +63,7 @@ DrawnRewardedVideo::DrawnRewardedVideo(const INetworkReachability& network) : ne
 
 DrawnRewardedVideo::~DrawnRewardedVideo() = default;
 
-void DrawnRewardedVideo::Initialize(std::function<void()> onComplete) {
-    queue_.Initialize(std::move(onComplete));
-}
+void DrawnRewardedVideo::Initialize(std::function<void()> onComplete) { queue_.Initialize(std::move(onComplete)); }
 
 std::unique_ptr<RewardedAd> DrawnRewardedVideo::CreateRewardedAd(const std::string& /*adUnitId*/) {
     return std::make_unique<Ad>(*this);

@@ -46,9 +46,9 @@ public:
     // What the window draws over the game.
     struct Screen {
         bool showing = false;
-        float elapsed = 0.0f;    // seconds of the video seen
-        float progress = 0.0f;   // 0..1
-        bool closable = false;   // the video has ended: the close button shows
+        float elapsed = 0.0f;   // seconds of the video seen
+        float progress = 0.0f;  // 0..1
+        bool closable = false;  // the video has ended: the close button shows
     };
     [[nodiscard]] Screen screen() const;
 

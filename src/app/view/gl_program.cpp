@@ -26,8 +26,7 @@ GLuint Compile(GLenum kind, const char* source, const std::string& label, std::s
 
 }  // namespace
 
-unsigned BuildProgram(const char* vertexSource, const char* fragmentSource, const std::string& label,
-                      std::string& error) {
+unsigned BuildProgram(const char* vertexSource, const char* fragmentSource, const std::string& label, std::string& error) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, label, error);
     if (vs == 0) {
         return 0;

@@ -26,8 +26,8 @@ namespace qr::view {
 // The menu's close operations, which Escape tries (the topmost pressable one is pressed): the
 // colour picker's Done lies on the shop, so it goes before the shop.
 inline constexpr std::array<const char*, 7> kMenuCloseOperations{
-    op::kCloseShop, op::kCloseSettings, op::kExitRulesPan, op::kCloseInternetTab, op::kRateLater, op::kCancelReset,
-    op::kPaletteDone,
+    op::kCloseShop, op::kCloseSettings, op::kExitRulesPan, op::kCloseInternetTab,
+    op::kRateLater, op::kCancelReset,   op::kPaletteDone,
 };
 
 // The main button of each panel, which Enter and Space press: the one that goes on (the tripled

@@ -60,9 +60,7 @@ Mat4 RotationZ(float degrees) {
     return m;
 }
 
-Mat4 RotationEuler(Vec3 degrees) {
-    return Multiply(RotationY(degrees.y), Multiply(RotationX(degrees.x), RotationZ(degrees.z)));
-}
+Mat4 RotationEuler(Vec3 degrees) { return Multiply(RotationY(degrees.y), Multiply(RotationX(degrees.x), RotationZ(degrees.z))); }
 
 Mat4 RotationAbout(Vec3 pivot, Vec3 axis, float degrees) {
     const Vec3 a = Normalize(axis);

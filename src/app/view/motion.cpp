@@ -183,8 +183,8 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
         const Vec3 middle = DriverPosition(animator, mesh);
         const float edge = c.x <= middle.x ? c.x - width * 0.5f : c.x + width * 0.5f;
         const float squeeze = 1.0f - 0.7f * open;
-        const Mat4 gather = Multiply(Translation({edge, 0.0f, 0.0f}),
-                                     Multiply(Scaling({squeeze, 1.0f, 1.0f}), Translation({-edge, 0.0f, 0.0f})));
+        const Mat4 gather =
+            Multiply(Translation({edge, 0.0f, 0.0f}), Multiply(Scaling({squeeze, 1.0f, 1.0f}), Translation({-edge, 0.0f, 0.0f})));
         pose.model = Multiply(gather, pose.model);
         break;
     }
@@ -208,8 +208,8 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
         if (ring != nullptr && ring->isPlaying()) {
             const Vec3 c = DriverPosition(ring, mesh);
             const Vec3 jump{0.012f * std::sin(t * 83.0f), 0.01f * std::fabs(std::sin(t * 61.0f)), 0.0f};
-            pose.model = Multiply(Translation(jump), Multiply(RotationAbout(c, {0.0f, 0.0f, 1.0f}, 4.0f * std::sin(t * 70.0f)),
-                                                              pose.model));
+            pose.model = Multiply(Translation(jump),
+                                  Multiply(RotationAbout(c, {0.0f, 0.0f, 1.0f}, 4.0f * std::sin(t * 70.0f)), pose.model));
         }
         break;
     }
@@ -271,7 +271,8 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
             }
         }
         // Woken: stands up straight, a head taller.
-        m = Multiply(Translation({0.0f, 0.35f * awake, 0.0f}), Multiply(RotationAbout(base, {1.0f, 0.0f, 0.0f}, -12.0f * awake), m));
+        m = Multiply(Translation({0.0f, 0.35f * awake, 0.0f}),
+                     Multiply(RotationAbout(base, {1.0f, 0.0f, 0.0f}, -12.0f * awake), m));
         pose.model = Multiply(m, pose.model);
         break;
     }
@@ -280,7 +281,8 @@ Pose MotionPoser::PoseOf(const MeshRenderer& mesh) {
         // Turns away when "Use" goes false (the boss gets up at the level's end).
         const Animator* animator = FindDriver<Animator>(object);
         const float facing = Blend(animator, anim::kUse, UseOrResting(animator), 0.8f);
-        pose.model = Multiply(RotationAbout(DriverPosition(animator, mesh), {0.0f, 1.0f, 0.0f}, 60.0f * (1.0f - facing)), pose.model);
+        pose.model =
+            Multiply(RotationAbout(DriverPosition(animator, mesh), {0.0f, 1.0f, 0.0f}, 60.0f * (1.0f - facing)), pose.model);
         break;
     }
     }

@@ -120,8 +120,9 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
     f.drawableHeight = static_cast<int>(std::lround(layout.windowHeight * layout.pixelsPerPointY));
     f.viewport = layout.Viewport();
     const PixelRect& vp = f.viewport;
-    f.key.insert(f.key.end(), {static_cast<float>(f.drawableWidth), static_cast<float>(f.drawableHeight), static_cast<float>(vp.x),
-                               static_cast<float>(vp.y), static_cast<float>(vp.width), static_cast<float>(vp.height)});
+    f.key.insert(f.key.end(),
+                 {static_cast<float>(f.drawableWidth), static_cast<float>(f.drawableHeight), static_cast<float>(vp.x),
+                  static_cast<float>(vp.y), static_cast<float>(vp.width), static_cast<float>(vp.height)});
 
     const Camera* camera = scene != nullptr ? ActiveCamera(*scene) : nullptr;
     f.hasCamera = camera != nullptr;
@@ -196,7 +197,8 @@ bool RoomRenderer::Prepare(const Scene* scene, const ScreenLayout& layout, doubl
         const auto nearestFirst = [](const Item& a, const Item& b) { return a.distance < b.distance; };
         std::stable_sort(f.still.begin(), f.still.end(), nearestFirst);
         std::stable_sort(f.moving.begin(), f.moving.end(), nearestFirst);
-        std::stable_sort(f.seeThrough.begin(), f.seeThrough.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+        std::stable_sort(f.seeThrough.begin(), f.seeThrough.end(),
+                         [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
         GatherLiveRects();
 

@@ -16,9 +16,7 @@ struct Geometry {
     std::vector<float> vertices;
     std::vector<unsigned> indices;
 
-    void Vertex(Vec3 p, Vec3 n) {
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-    }
+    void Vertex(Vec3 p, Vec3 n) { vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
     [[nodiscard]] unsigned Count() const { return static_cast<unsigned>(vertices.size() / 6); }
 };
 

@@ -14,8 +14,8 @@
 //   over it, straight into the window. The cached picture is drawn into the window as a
 //   rectangle the size of the window, and its depth written only in the rectangle round the
 //   live parts (nowhere else is depth read); being draws into the window like the rest, they
-//   cost no break in the driver's work the way a framebuffer blit does. The cached picture is keyed by everything drawn into it (each part's shape, matrix
-//   and colour, the lights, the camera, the window's size), so furniture, colours, a light that
+//   cost no break in the driver's work the way a framebuffer blit does. The cached picture is keyed by everything drawn into it
+//   (each part's shape, matrix and colour, the lights, the camera, the window's size), so furniture, colours, a light that
 //   switches or a resized window redraw it, and nothing else does;
 // - a frame in which only the live parts moved can be drawn in their rectangles alone, where they
 //   were and where they are (ChangedRects, DrawPreparedParts), for a host whose window keeps the
@@ -69,8 +69,7 @@ public:
     // Prepare() poses every part for this frame (moving the motions on by `gameDt`) and says
     // whether the picture would differ from the one DrawPrepared() drew last; DrawPrepared()
     // draws what was prepared. A prepared frame that is not drawn is simply dropped.
-    bool Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
-                 std::uint64_t sceneGeneration);
+    bool Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt, std::uint64_t sceneGeneration);
     void DrawPrepared();
 
     // Where the prepared frame differs from the one drawn last, when that is only where the live
@@ -81,7 +80,6 @@ public:
     // DrawPrepared() inside `clips` only: the window outside them keeps what it holds (a host
     // whose back buffer keeps the last frame redraws just where the parts moved).
     void DrawPreparedParts(const std::vector<PixelRect>& clips);
-
 
 private:
     struct Mesh {
@@ -177,22 +175,22 @@ private:
         std::vector<Item> moving;
         std::vector<Item> seeThrough;
         std::vector<PixelRect> liveRects;  // where the moving and see-through parts may land
-        std::vector<float> key;      // what the cached picture of the still parts shows
-        std::vector<float> sceneOrder;  // every shown part's pose, in the scene's order
-        std::vector<float> picture;     // what the whole picture shows
+        std::vector<float> key;            // what the cached picture of the still parts shows
+        std::vector<float> sceneOrder;     // every shown part's pose, in the scene's order
+        std::vector<float> picture;        // what the whole picture shows
     };
 
     Frame frame_;
     std::vector<float> drawnPicture_;
     bool drawnOnce_ = false;
-    std::vector<float> drawnKey_;             // the cached parts' content of the frame drawn last
-    std::vector<PixelRect> drawnLiveRects_;   // and where its live parts were
-    bool drawnFromCache_ = false;             // that frame was the cached picture with the live parts over it
-    std::optional<PixelRect> clip_;           // DrawPreparedParts' rectangle while it draws
+    std::vector<float> drawnKey_;            // the cached parts' content of the frame drawn last
+    std::vector<PixelRect> drawnLiveRects_;  // and where its live parts were
+    bool drawnFromCache_ = false;            // that frame was the cached picture with the live parts over it
+    std::optional<PixelRect> clip_;          // DrawPreparedParts' rectangle while it draws
     std::map<const MeshRenderer*, Track> tracks_;
     std::uint64_t trackedGeneration_ = 0;
     Cache cache_;
-    bool cacheWorks_ = true;   // false once the copy failed: draw everything live from then on
+    bool cacheWorks_ = true;      // false once the copy failed: draw everything live from then on
     std::vector<float> lastKey_;  // the cached parts' content the frame before
 };
 

@@ -27,23 +27,19 @@ inline constexpr float kTallestScreenHeight = kScreenWidth * 21.0f / 9.0f;
 inline constexpr float kMaxExtent = (kTallestScreenHeight - kScreenHeight) * 0.5f;
 
 struct ScreenLayout {
-    float windowWidth = kScreenWidth;   // points
+    float windowWidth = kScreenWidth;  // points
     float windowHeight = kScreenHeight;
-    float scale = 1.0f;     // points per reference unit
-    float offsetX = 0.0f;   // points from the window's left to the reference screen's
-    float offsetY = 0.0f;   // points from the window's top to the reference screen's
-    float extent = 0.0f;    // reference units of screen above the reference screen, and below it
+    float scale = 1.0f;    // points per reference unit
+    float offsetX = 0.0f;  // points from the window's left to the reference screen's
+    float offsetY = 0.0f;  // points from the window's top to the reference screen's
+    float extent = 0.0f;   // reference units of screen above the reference screen, and below it
     float pixelsPerPointX = 1.0f;
     float pixelsPerPointY = 1.0f;
 
     // Reference screen -> window points.
-    [[nodiscard]] Vec2 ToWindow(Vec2 reference) const {
-        return {offsetX + reference.x * scale, offsetY + reference.y * scale};
-    }
+    [[nodiscard]] Vec2 ToWindow(Vec2 reference) const { return {offsetX + reference.x * scale, offsetY + reference.y * scale}; }
     // Window points -> reference screen (outside 0..540 x -extent..960+extent over the bars).
-    [[nodiscard]] Vec2 ToReference(Vec2 window) const {
-        return {(window.x - offsetX) / scale, (window.y - offsetY) / scale};
-    }
+    [[nodiscard]] Vec2 ToReference(Vec2 window) const { return {(window.x - offsetX) / scale, (window.y - offsetY) / scale}; }
     // Reference screen -> drawable pixels, origin top left (as a screenshot is read).
     [[nodiscard]] Vec2 ToPixels(Vec2 reference) const {
         const Vec2 w = ToWindow(reference);

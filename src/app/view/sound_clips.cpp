@@ -31,8 +31,7 @@ private:
 // A one-pole low-pass: enough to turn noise into rumble or hiss.
 class LowPass {
 public:
-    explicit LowPass(float cutoffHz)
-        : a_(1.0f - std::exp(-kTwoPi * cutoffHz / static_cast<float>(kSampleRate))) {}
+    explicit LowPass(float cutoffHz) : a_(1.0f - std::exp(-kTwoPi * cutoffHz / static_cast<float>(kSampleRate))) {}
     float Step(float x) {
         y_ += a_ * (x - y_);
         return y_;
@@ -259,15 +258,33 @@ ClipId ClipForName(std::string_view name) {
         ClipId clip;
     };
     static constexpr std::array<Rule, 27> kRules{{
-        {"wrong", ClipId::Wrong},      {"wake", ClipId::WakeUp},        {"alarm", ClipId::WakeUp},
-        {"music", ClipId::Music},      {"theme", ClipId::Music},        {"melody", ClipId::Music},
-        {"ring", ClipId::TelephoneRing}, {"phone", ClipId::TelephoneRing}, {"telefon", ClipId::TelephoneRing},
-        {"tv", ClipId::TelevisionHum}, {"telev", ClipId::TelevisionHum},  {"hum", ClipId::TelevisionHum},
-        {"static", ClipId::TelevisionHum}, {"buzz", ClipId::LampBuzz},   {"lamp", ClipId::LampBuzz},
-        {"switch", ClipId::Switch},    {"light", ClipId::Switch},       {"food", ClipId::Food},
-        {"eat", ClipId::Food},         {"munch", ClipId::Food},         {"med", ClipId::Medicine},
-        {"pill", ClipId::Medicine},    {"boss", ClipId::Boss},          {"snore", ClipId::Boss},
-        {"grumble", ClipId::Boss},     {"angry", ClipId::Boss},         {"click", ClipId::Click},
+        {"wrong", ClipId::Wrong},
+        {"wake", ClipId::WakeUp},
+        {"alarm", ClipId::WakeUp},
+        {"music", ClipId::Music},
+        {"theme", ClipId::Music},
+        {"melody", ClipId::Music},
+        {"ring", ClipId::TelephoneRing},
+        {"phone", ClipId::TelephoneRing},
+        {"telefon", ClipId::TelephoneRing},
+        {"tv", ClipId::TelevisionHum},
+        {"telev", ClipId::TelevisionHum},
+        {"hum", ClipId::TelevisionHum},
+        {"static", ClipId::TelevisionHum},
+        {"buzz", ClipId::LampBuzz},
+        {"lamp", ClipId::LampBuzz},
+        {"switch", ClipId::Switch},
+        {"light", ClipId::Switch},
+        {"food", ClipId::Food},
+        {"eat", ClipId::Food},
+        {"munch", ClipId::Food},
+        {"med", ClipId::Medicine},
+        {"pill", ClipId::Medicine},
+        {"boss", ClipId::Boss},
+        {"snore", ClipId::Boss},
+        {"grumble", ClipId::Boss},
+        {"angry", ClipId::Boss},
+        {"click", ClipId::Click},
     }};
     for (const Rule& rule : kRules) {
         if (Contains(n, rule.word)) {

@@ -73,9 +73,8 @@ void Mixer::Render(float* out, std::size_t count) {
             out[i] += SampleValue(clip[v.position++]) * v.gain;
         }
     }
-    std::erase_if(voices_, [this](const Voice& v) {
-        return !v.loop && v.position >= clips_[static_cast<std::size_t>(v.clip)].size();
-    });
+    std::erase_if(voices_,
+                  [this](const Voice& v) { return !v.loop && v.position >= clips_[static_cast<std::size_t>(v.clip)].size(); });
     // Many overlapping sounds bend softly instead of clipping hard.
     for (std::size_t i = 0; i < count; ++i) {
         out[i] = std::tanh(out[i]);

@@ -139,8 +139,8 @@ TapOutcome TapTracker::PointerUp(const TapContext& context, Vec2 windowPoint) {
     const bool dropped = std::exchange(downDropped_, false);
     downMayDrag_ = false;
     dragging_ = false;
-    if (pressed == nullptr || context.scene == nullptr || downGeneration_ != context.sceneGeneration ||
-        context.videoShowing || !context.layout.InsideScreen(reference)) {
+    if (pressed == nullptr || context.scene == nullptr || downGeneration_ != context.sceneGeneration || context.videoShowing ||
+        !context.layout.InsideScreen(reference)) {
         return {};
     }
     // A tap: pressed and released on the same button. Sliding off cancels, as on a phone.

@@ -45,13 +45,13 @@ inline constexpr float kDragDistance = 12.0f;
 
 // What the tracker needs to know of the host at an event.
 struct TapContext {
-    const Scene* scene = nullptr;      // the current scene, or null before the first
-    std::uint64_t sceneGeneration = 0;  // grows with every scene start
-    ScreenLayout layout;               // where the game lies in the window
-    bool videoShowing = false;         // the rewarded video covers the window
-    bool videoClosable = false;        // ... and shows its close button
+    const Scene* scene = nullptr;                      // the current scene, or null before the first
+    std::uint64_t sceneGeneration = 0;                 // grows with every scene start
+    ScreenLayout layout;                               // where the game lies in the window
+    bool videoShowing = false;                         // the rewarded video covers the window
+    bool videoClosable = false;                        // ... and shows its close button
     bool (*hitsVideoClose)(Vec2 reference) = nullptr;  // whether a point is on that button
-    double now = 0.0;                  // when the event happened, seconds of real time
+    double now = 0.0;                                  // when the event happened, seconds of real time
     // Whether a drag starting at that point scrolls something (a scrolling panel); null: nothing
     // scrolls, and a press only ever taps.
     bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;

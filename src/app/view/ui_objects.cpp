@@ -83,7 +83,8 @@ bool CoveredLater(const Scene& scene, std::size_t index) {
         }
         const Image* image = other.GetComponent<Image>();
         const Button* button = other.GetComponent<Button>();
-        if ((image != nullptr && image->color.a > kOpaqueAlpha) || (button != nullptr && button->style != ButtonStyle::Invisible)) {
+        if ((image != nullptr && image->color.a > kOpaqueAlpha) ||
+            (button != nullptr && button->style != ButtonStyle::Invisible)) {
             return true;
         }
     }
@@ -121,7 +122,8 @@ void UiRenderer::DrawText(const GameObject& object, const ScreenLayout& layout, 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const Box b = BoxOf(object.rect, layout);
     const float size = std::max(1.0f, text->fontSize * layout.scale);
-    const bool onButton = object.GetComponent<Button>() != nullptr || (object.parent() != nullptr && object.parent()->GetComponent<Button>() != nullptr);
+    const bool onButton = object.GetComponent<Button>() != nullptr ||
+                          (object.parent() != nullptr && object.parent()->GetComponent<Button>() != nullptr);
     ImFont* font = FontFor(size * layout.pixelsPerPointY, onButton);
     const float wrapWidth = object.rect.size.x > 0.0f ? b.Width() : 0.0f;
     const std::vector<std::string> lines = WrapLines(font, size, text->text, wrapWidth);

@@ -34,7 +34,8 @@ void DrawCoin(const Paint& paint, ImVec2 c, float r, Color tint) {
     dl->AddCircleFilled(c, r, paint.Of(Tint(Color{0.78f, 0.55f, 0.08f, 1.0f}, tint)));
     dl->AddCircleFilled(c, r * 0.84f, paint.Of(Tint(Color{0.98f, 0.78f, 0.2f, 1.0f}, tint)));
     dl->AddCircle(c, r * 0.6f, paint.Of(Tint(Color{0.85f, 0.62f, 0.12f, 1.0f}, tint)), 0, std::max(1.0f, r * 0.1f));
-    dl->AddCircleFilled(ImVec2(c.x - r * 0.35f, c.y - r * 0.35f), r * 0.16f, paint.Of(Tint(Color{1.0f, 0.95f, 0.7f, 1.0f}, tint)));
+    dl->AddCircleFilled(ImVec2(c.x - r * 0.35f, c.y - r * 0.35f), r * 0.16f,
+                        paint.Of(Tint(Color{1.0f, 0.95f, 0.7f, 1.0f}, tint)));
 }
 
 void DrawSprite(const Paint& paint, std::string_view sprite, const Box& b, Color tint) {
@@ -46,7 +47,8 @@ void DrawSprite(const Paint& paint, std::string_view sprite, const Box& b, Color
     } else if (sprite == sprites::kTick) {
         const float s = size * 0.42f;
         const ImVec2 points[3] = {ImVec2(c.x - s, c.y), ImVec2(c.x - s * 0.3f, c.y + s * 0.65f), ImVec2(c.x + s, c.y - s * 0.7f)};
-        dl->AddPolyline(points, 3, paint.Of(Tint(Color{0.15f, 0.7f, 0.25f, 1.0f}, tint)), ImDrawFlags_None, std::max(2.0f, size * 0.16f));
+        dl->AddPolyline(points, 3, paint.Of(Tint(Color{0.15f, 0.7f, 0.25f, 1.0f}, tint)), ImDrawFlags_None,
+                        std::max(2.0f, size * 0.16f));
     } else if (sprite == sprites::kHeart) {
         // Two lobes and a point, in the image's own colour.
         const float r = size * 0.26f;

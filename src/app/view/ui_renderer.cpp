@@ -39,10 +39,10 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
     ImGui::SetNextWindowSize(ImVec2(layout.windowWidth, layout.windowHeight));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
-                                        ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                        ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::Begin("##game", nullptr, kFlags);
     ImGui::BeginDisabled(blocked);
     // Nothing of the UI spills onto the bars beside the reference screen.
@@ -80,8 +80,9 @@ void UiRenderer::Draw(const Scene& scene, const ScreenLayout& layout, bool block
         ReplayFading(outgoing_, outgoing);
     } else if (const float veil = SceneFade(); veil > 0.0f && generation_ <= 1) {
         // The first scene has nothing before it to cross-fade from: it comes up out of the dark.
-        ImGui::GetWindowDrawList()->AddRectFilled(ToIm(topLeft), ToIm(bottomRight),
-                                                  ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}, 1.0f));
+        ImGui::GetWindowDrawList()->AddRectFilled(
+            ToIm(topLeft), ToIm(bottomRight),
+            ToImU32(Color{kSceneFadeColor.r, kSceneFadeColor.g, kSceneFadeColor.b, veil}, 1.0f));
     }
     ImGui::PopClipRect();
     ImGui::EndDisabled();

@@ -25,8 +25,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <future>
+#include <map>
 #include <memory>
 #include <vector>
 

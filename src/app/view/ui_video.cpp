@@ -45,7 +45,8 @@ void UiRenderer::DrawVideo(const DrawnRewardedVideo::Screen& video, const Screen
     ImGui::ColorConvertHSVtoRGB(std::fmod(hue + 0.35f, 1.0f), 0.6f, 0.35f, r2, g2, b2);
     const ImU32 top = ToImU32(Color{r1, g1, b1, 1.0f}, 1.0f);
     const ImU32 bottom = ToImU32(Color{r2, g2, b2, 1.0f}, 1.0f);
-    dl->AddRectFilledMultiColor(at(0.0f, -layout.extent), at(kScreenWidth, kScreenHeight + layout.extent), top, top, bottom, bottom);
+    dl->AddRectFilledMultiColor(at(0.0f, -layout.extent), at(kScreenWidth, kScreenHeight + layout.extent), top, top, bottom,
+                                bottom);
     const float bounce = std::fabs(std::sin(t * 2.6f));
     DrawCoin(Paint{dl, 1.0f}, at(270.0f, 470.0f - 140.0f * bounce), 70.0f * layout.scale, Color{1.0f, 1.0f, 1.0f, 1.0f});
 
@@ -58,9 +59,11 @@ void UiRenderer::DrawVideo(const DrawnRewardedVideo::Screen& video, const Screen
         dl->AddText(font, s, ImVec2(p.x - w * 0.5f, p.y), IM_COL32(255, 255, 255, 255), text);
     };
     centred(big, 40.0f, 200.0f, "Rewarded video");
-    const std::string status = video.closable
-                                   ? std::string("Reward earned!")
-                                   : "Reward in " + std::to_string(static_cast<int>(std::ceil(DrawnRewardedVideo::kVideoSeconds - video.elapsed))) + " s";
+    const std::string status =
+        video.closable
+            ? std::string("Reward earned!")
+            : "Reward in " + std::to_string(static_cast<int>(std::ceil(DrawnRewardedVideo::kVideoSeconds - video.elapsed))) +
+                  " s";
     centred(small, 26.0f, 640.0f, status.c_str());
 
     // Progress along the bottom.

@@ -121,10 +121,8 @@ void DrawListRenderer::Render(const ImDrawData* data, int framebufferWidth, int 
     const float t = origin.y;
     const float b = origin.y + data->DisplaySize.y;
     const float projection[16] = {
-        2.0f / (r - l), 0.0f, 0.0f, 0.0f,
-        0.0f, 2.0f / (t - b), 0.0f, 0.0f,
-        0.0f, 0.0f, -1.0f, 0.0f,
-        (r + l) / (l - r), (t + b) / (b - t), 0.0f, 1.0f,
+        2.0f / (r - l),    0.0f, 0.0f, 0.0f, 0.0f, 2.0f / (t - b), 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, (r + l) / (l - r),
+        (t + b) / (b - t), 0.0f, 1.0f,
     };
     glUseProgram(program_);
     glUniformMatrix4fv(uProjection_, 1, GL_FALSE, projection);
@@ -139,7 +137,8 @@ void DrawListRenderer::Render(const ImDrawData* data, int framebufferWidth, int 
         const ImDrawList* list = data->CmdLists[n];
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
                      list->VtxBuffer.Data, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
                      list->IdxBuffer.Data, GL_STREAM_DRAW);
         for (int c = 0; c < list->CmdBuffer.Size; ++c) {
             const ImDrawCmd& cmd = list->CmdBuffer[c];

@@ -52,9 +52,7 @@ void WebAudio::StopAll() {
     mixer_.StopAll();
 }
 
-bool WebAudio::IsActive(view::VoiceId voice) const {
-    return noted_.count(voice) != 0 || mixer_.IsActive(Real(voice));
-}
+bool WebAudio::IsActive(view::VoiceId voice) const { return noted_.count(voice) != 0 || mixer_.IsActive(Real(voice)); }
 
 const float* WebAudio::Render(std::size_t count, double sampleRate) {
     if (!started_) {

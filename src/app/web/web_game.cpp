@@ -39,10 +39,7 @@ constexpr int kLevelEndBuzzMs = 200;
 
 }  // namespace
 
-WebGame::WebGame()
-    : urls_(log_),
-      ads_(network_),
-      engine_(MakePlatform(kDataDirectory, log_, network_, urls_, ads_)) {
+WebGame::WebGame() : urls_(log_), ads_(network_), engine_(MakePlatform(kDataDirectory, log_, network_, urls_, ads_)) {
     std::optional<std::uint64_t> seed;
     if (const double fromAddress = page::SeedFromAddress(); fromAddress >= 0.0) {
         seed = static_cast<std::uint32_t>(fromAddress);
@@ -168,7 +165,7 @@ void WebGame::UpdateCanvasSize() {
     }
     redraw_ = true;
     layout_ = view::ComputeLayout(static_cast<int>(std::lround(cssWidth_)), static_cast<int>(std::lround(cssHeight_)),
-                                     pixelWidth_, pixelHeight_);
+                                  pixelWidth_, pixelHeight_);
 }
 
 // A phone taller than the reference shape: the top bars and bottom panels go to its edges.

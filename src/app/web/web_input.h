@@ -30,8 +30,8 @@ namespace qr::web {
 
 struct PointerEvent {
     enum class Kind { Down, Move, Up } kind = Kind::Move;
-    Vec2 at;             // CSS pixels from the canvas's top left
-    bool touch = false;  // a finger: once lifted, nothing hovers
+    Vec2 at;              // CSS pixels from the canvas's top left
+    bool touch = false;   // a finger: once lifted, nothing hovers
     bool cancel = false;  // Up only: the press is dropped, nothing is tapped (another finger came)
     double timeMs = 0.0;  // the page's clock when the browser sent it
 };

@@ -145,8 +145,8 @@ inline std::to_chars_result ToCharsShortest(char* first, char* last, float value
             scientific[s++] = digits[i];
         }
     }
-    s += std::snprintf(scientific + s, sizeof scientific - static_cast<std::size_t>(s), "e%c%02d",
-                       exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    s += std::snprintf(scientific + s, sizeof scientific - static_cast<std::size_t>(s), "e%c%02d", exponent < 0 ? '-' : '+',
+                       exponent < 0 ? -exponent : exponent);
 
     char fixed[64];
     int f = 0;
@@ -292,8 +292,7 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value, 
     if (text != small) {
         std::free(text);
     }
-    const bool wasInfinity = (first[0] == '-' ? first[1] : first[0]) == 'i' ||
-                             (first[0] == '-' ? first[1] : first[0]) == 'I';
+    const bool wasInfinity = (first[0] == '-' ? first[1] : first[0]) == 'i' || (first[0] == '-' ? first[1] : first[0]) == 'I';
     if ((std::isinf(parsed) && !wasInfinity) || (parsed == 0 && nonzero)) {
         return {first + n, std::errc::result_out_of_range};  // value left as it was
     }

@@ -22,8 +22,7 @@ bool HeadlessHost::RunLaunch(const std::string& launchScene, const std::string& 
     // The launch asks for the next scene from its start; the load lands at the end of a frame.
     for (int frame = 0; frame < frameLimit; ++frame) {
         const Scene* scene = engine_.currentScene();
-        if (scene != nullptr && scene->name() == nextScene && scene->name() != launchScene &&
-            !engine_.SceneLoadPending()) {
+        if (scene != nullptr && scene->name() == nextScene && scene->name() != launchScene && !engine_.SceneLoadPending()) {
             return true;
         }
         Frame();

@@ -74,8 +74,8 @@ BoundLine ParsePress(const ScriptLine& line) {
         const std::string binding = ButtonBinding{operation, argument}.ToString();
         Button* button = scene != nullptr ? FindButton(*scene, operation, argument) : nullptr;
         if (button == nullptr) {
-            return CommandResult::Error("no button of scene " + Quoted(scene != nullptr ? scene->name() : "") +
-                                        " is bound to " + binding);
+            return CommandResult::Error("no button of scene " + Quoted(scene != nullptr ? scene->name() : "") + " is bound to " +
+                                        binding);
         }
         if (!button->Press()) {
             run.err() << "script: not pressable: " << binding << std::endl;

@@ -70,8 +70,8 @@ std::string ReadScriptFile(const std::string& path, std::string& text) {
         } while (ready < 0 && errno == EINTR);
         if (ready <= 0) {
             ::close(fd);
-            return "cannot read " + path + ": a FIFO that no program wrote to within " +
-                   std::to_string(kFifoWriterWaitSeconds) + " seconds";
+            return "cannot read " + path + ": a FIFO that no program wrote to within " + std::to_string(kFifoWriterWaitSeconds) +
+                   " seconds";
         }
     }
     // From here on the reads may wait, as for any file: a writer is there, or the file is one.

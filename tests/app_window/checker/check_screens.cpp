@@ -37,9 +37,9 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -90,7 +90,6 @@ struct ButtonProbe {
     Rgb colour;  // what the game says; not what the checks expect
     int radius = 0;
 };
-
 
 int failures = 0;
 void Fail(const std::string& what) {
@@ -146,7 +145,8 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 }
 
 Rgb FromUnit(double r, double g, double b) {
-    return {static_cast<int>(std::lround(r * 255.0)), static_cast<int>(std::lround(g * 255.0)), static_cast<int>(std::lround(b * 255.0))};
+    return {static_cast<int>(std::lround(r * 255.0)), static_cast<int>(std::lround(g * 255.0)),
+            static_cast<int>(std::lround(b * 255.0))};
 }
 
 // One sample of a screen's look: at a reference point, this colour; `edge` -1 on something kept
@@ -179,9 +179,14 @@ const std::vector<ScreenLook>& Looks() {
         // The rules over the Play button: its green must not show through the panel.
         {"rules", {{140, 760, panel}, {400, 760, panel}, {160, 790, panel}, {380, 790, panel}}, true},
         // The Shop button held down, drawn darker than its own blue.
-        {"shop-held", {{160, 860, heldButton, 1}, {380, 900, heldButton, 1}, {160, 900, heldButton, 1}, {380, 860, heldButton, 1}}, true},
+        {"shop-held",
+         {{160, 860, heldButton, 1}, {380, 900, heldButton, 1}, {160, 900, heldButton, 1}, {380, 860, heldButton, 1}},
+         true},
         // The level's three hearts in the top bar, nothing over them.
-        {"hearts", {{34, 50, FromUnit(0.9, 0.2, 0.25), -1}, {74, 50, FromUnit(0.9, 0.2, 0.25), -1}, {114, 50, FromUnit(0.9, 0.2, 0.25), -1}}},
+        {"hearts",
+         {{34, 50, FromUnit(0.9, 0.2, 0.25), -1},
+          {74, 50, FromUnit(0.9, 0.2, 0.25), -1},
+          {114, 50, FromUnit(0.9, 0.2, 0.25), -1}}},
         // The end panel's mark beside the best score.
         {"new-best", {{400, 404, newBest}, {490, 404, newBest}, {445, 387, newBest}}},
         // The offline line under the share, its ends clear of its text.
@@ -335,8 +340,6 @@ bool ParseButton(const std::string& line, ButtonProbe& out) {
     return true;
 }
 
-
-
 struct Options {
     std::map<std::string, std::vector<std::string>> shows;     // file -> kinds
     std::map<std::string, std::vector<std::string>> notShows;  // file -> kinds it must not show yet
@@ -446,8 +449,8 @@ void CheckSame(const std::string& file, const Picture& p, const std::string& oth
         Fail(file + " differs from " + otherPath + " in " + std::to_string(differing) + " pixels, the first at " +
              std::to_string(firstX) + "," + std::to_string(firstY));
     } else if (differing > 0) {
-        std::cout << file << ": " << differing << " pixels differ from " << otherPath << " (depth ties), the first at "
-                  << firstX << "," << firstY << "\n";
+        std::cout << file << ": " << differing << " pixels differ from " << otherPath << " (depth ties), the first at " << firstX
+                  << "," << firstY << "\n";
     }
 }
 
@@ -465,8 +468,10 @@ bool RecordCoins(const std::string& line, long long& coins) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: app_window_check SESSION_OUTPUT [--shows FILE KIND | --not-shows FILE KIND | --ring FILE BINDING R G B | --walls FILE R G B | "
-                     "--not-walls FILE R G B | --ring-falls FILE1 FILE2 BINDING | --labels-follow-coins | --expect LINE | --same-as DIR]...\n";
+        std::cerr << "usage: app_window_check SESSION_OUTPUT [--shows FILE KIND | --not-shows FILE KIND | --ring FILE BINDING R "
+                     "G B | --walls FILE R G B | "
+                     "--not-walls FILE R G B | --ring-falls FILE1 FILE2 BINDING | --labels-follow-coins | --expect LINE | "
+                     "--same-as DIR]...\n";
         return 2;
     }
     Options options;
@@ -537,7 +542,8 @@ int main(int argc, char** argv) {
             if (bound != options.sliderAbove.end()) {
                 ++slidersChecked;
                 if (!(value > bound->second)) {
-                    Fail("the slider " + name + " reads " + std::to_string(value) + ", not above " + std::to_string(bound->second));
+                    Fail("the slider " + name + " reads " + std::to_string(value) + ", not above " +
+                         std::to_string(bound->second));
                 }
             }
         } else if (line.rfind("record: ", 0) == 0) {
@@ -602,7 +608,8 @@ int main(int argc, char** argv) {
                     // The colour already covers about 5 % of the menu before it is bought (the room's
                     // other warm browns); bought, it covers the walls, 19 % and more.
                     if (coverage < 0.10) {
-                        Fail(file + ": the walls' " + ToString(colour) + " covers only " + std::to_string(coverage * 100.0) + "%");
+                        Fail(file + ": the walls' " + ToString(colour) + " covers only " + std::to_string(coverage * 100.0) +
+                             "%");
                     }
                 }
             }
@@ -611,7 +618,8 @@ int main(int argc, char** argv) {
                     const double coverage = Coverage(picture, colour);
                     std::cout << file << ": " << ToString(colour) << " (not bought yet) covers " << coverage * 100.0 << "%\n";
                     if (coverage > 0.06) {
-                        Fail(file + ": " + ToString(colour) + " covers " + std::to_string(coverage * 100.0) + "% before it was bought");
+                        Fail(file + ": " + ToString(colour) + " covers " + std::to_string(coverage * 100.0) +
+                             "% before it was bought");
                     }
                 }
             }
