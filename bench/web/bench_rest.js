@@ -12,8 +12,6 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const { serve } = require('../../src/app/web/tools/serve');
 const browser = require('../../src/app/web/tools/browser');
 
@@ -76,16 +74,7 @@ async function measure(b, page, what) {
   return { what, cpu, frames };
 }
 
-async function withBrowser(fn) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qr-rest-'));
-  const b = await browser.launch(puppeteer, profile);
-  try {
-    return await fn(b);
-  } finally {
-    await b.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-}
+const withBrowser = (fn) => browser.withFreshBrowser(puppeteer, 'qr-rest-', fn);
 
 async function tap(page, operation, arg) {
   await page.waitForFunction((o, a) => { const p = window.quietroom.probe(o, a); return p && p.shown && p.pressable; },

@@ -12,9 +12,6 @@
 // viewport at a device pixel ratio of 3: median and 99th percentile.
 'use strict';
 
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const { serve } = require('../../src/app/web/tools/serve');
 const browser = require('../../src/app/web/tools/browser');
 
@@ -36,16 +33,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const kResponses = ['OnClickLightN1', 'OnClickLightN2', 'OnClickShtora', 'OnClickVentilator', 'OnClickTelefon',
                     'OnClickKreslo', 'OnClickTV', 'OnClickFood', 'OnClickMed'];
 
-async function withBrowser(fn) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qr-bench-'));
-  const b = await browser.launch(puppeteer, profile);
-  try {
-    return await fn(b);
-  } finally {
-    await b.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-}
+const withBrowser = (fn) => browser.withFreshBrowser(puppeteer, 'qr-bench-', fn);
 
 async function open(b, url) {
   const page = await b.newPage();

@@ -10,10 +10,7 @@
 //   node bench/web/first_visit.js SITE NODE_MODULES [--runs N]
 'use strict';
 
-const fs = require('fs');
 const net = require('net');
-const os = require('os');
-const path = require('path');
 const { serve } = require('../../src/app/web/tools/serve');
 const browser = require('../../src/app/web/tools/browser');
 
@@ -96,9 +93,7 @@ async function main() {
   let repeat = null;
   try {
     for (let i = 0; i < runs; i++) {
-      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qr-visit-'));
-      const b = await browser.launch(puppeteer, profile);
-      try {
+      await browser.withFreshBrowser(puppeteer, 'qr-visit-', async (b) => {
         counts.bytes = 0;
         counts.requests = 0;
         counts.files = [];
@@ -111,10 +106,7 @@ async function main() {
           repeat = await visit(b, url, counts);
           console.log(`bench: repeat visit fetched ${counts.files.join(' ') || 'nothing'}`);
         }
-      } finally {
-        await b.close();
-        fs.rmSync(profile, { recursive: true, force: true });
-      }
+      });
     }
   } finally {
     proxy.close();

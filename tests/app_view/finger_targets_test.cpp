@@ -15,31 +15,15 @@
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "support/game_harness.h"
+#include "support/laid_out.h"
 
 namespace qr::view {
 namespace {
 
+using test::LaidOut;
+
 constexpr float kFingerCss = 48.0f;
 constexpr float kTextCss = 12.0f;
-
-// The rectangle an object is laid out in: for a part of a scroll view, where it lies with the view
-// scrolled so that it shows (its own rectangle is empty while scrolled away).
-Rect LaidOut(const GameObject& object) {
-    if (const ScrollView* view = EnclosingScrollView(object)) {
-        auto& scroll = const_cast<ScrollView&>(*view);
-        const float was = scroll.offset();
-        Rect best = object.rect;
-        for (float at = 0.0f; at <= scroll.MaxOffset() + 1.0f; at += 20.0f) {
-            scroll.ScrollTo(at);
-            if (object.rect.size.x * object.rect.size.y > best.size.x * best.size.y) {
-                best = object.rect;
-            }
-        }
-        scroll.ScrollTo(was);
-        return best;
-    }
-    return object.rect;
-}
 
 [[nodiscard]] bool IsTarget(const GameObject& object) {
     const Button* button = object.GetComponent<Button>();

@@ -5,6 +5,7 @@
 
 #include "menu/menu_fixture.h"
 #include "room/room.h"
+#include "support/laid_out.h"
 
 namespace qr::test {
 namespace {
@@ -86,25 +87,6 @@ TEST_F(MenuSceneData, SettingsControlsCarryTheirNames) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->color, kThemeColors[i]) << i;
     }
-}
-
-// The rectangle an object is laid out in: for a part of a scroll view, where it lies with the view
-// scrolled so that it shows (its own rectangle may be empty while scrolled away).
-Rect LaidOut(const GameObject& object) {
-    if (const ScrollView* view = EnclosingScrollView(object)) {
-        auto& scroll = const_cast<ScrollView&>(*view);
-        const float was = scroll.offset();
-        Rect best = object.rect;
-        for (float at = 0.0f; at <= scroll.MaxOffset() + 1.0f; at += 20.0f) {
-            scroll.ScrollTo(at);
-            if (object.rect.size.x * object.rect.size.y > best.size.x * best.size.y) {
-                best = object.rect;
-            }
-        }
-        scroll.ScrollTo(was);
-        return best;
-    }
-    return object.rect;
 }
 
 TEST_F(MenuSceneData, TheUiFitsTheReferenceScreen) {

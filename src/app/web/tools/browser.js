@@ -5,6 +5,7 @@
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 
 function loadPuppeteer(modules) {
@@ -32,10 +33,23 @@ async function launch(puppeteer, profile) {
   });
 }
 
+// fn(browser) on a browser of a fresh profile (a first visit: nothing cached), made under the
+// system's temporary folder with `prefix`; the browser is closed and the profile removed after.
+async function withFreshBrowser(puppeteer, prefix, fn) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const b = await launch(puppeteer, profile);
+  try {
+    return await fn(b);
+  } finally {
+    await b.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // A phone's viewport: a tall 360x800 CSS pixels (9:20) at three device pixels each, with touch;
 // a wider one at 2.625; and the narrowest shape the game is laid out for (16:9).
 const kPhone = { width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const kWidePhone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const kShortPhone = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-module.exports = { loadPuppeteer, chromiumPath, launch, kPhone, kWidePhone, kShortPhone };
+module.exports = { loadPuppeteer, chromiumPath, launch, withFreshBrowser, kPhone, kWidePhone, kShortPhone };

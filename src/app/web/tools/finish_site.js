@@ -15,7 +15,6 @@
 
 const crypto = require('crypto');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const browser = require('./browser');
@@ -43,9 +42,7 @@ async function makeIcons() {
     console.warn(`finish_site: no icons (${e.message})`);
     return false;
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qr-icons-'));
-  const b = await browser.launch(puppeteer, profile);
-  try {
+  return browser.withFreshBrowser(puppeteer, 'qr-icons-', async (b) => {
     const page = await b.newPage();
     await page.setViewport({ width: 512, height: 512, deviceScaleFactor: 1 });
     await page.setContent('<body style="margin:0"><canvas id="c" width="512" height="512"></canvas></body>');
@@ -80,10 +77,7 @@ async function makeIcons() {
       fs.writeFileSync(path.join(site, `icon-${size}.png`), Buffer.from(png.split(',')[1], 'base64'));
     }
     return true;
-  } finally {
-    await b.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+  });
 }
 
 // FILE.gz and FILE.br beside each file the page loads; a copy that saves nothing is left out.
