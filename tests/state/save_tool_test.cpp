@@ -137,20 +137,20 @@ TEST_P(PackRefuses, WhatIsNoRegularFileAndLeavesItAsItWas) {
         GTEST_SKIP() << "making a device node takes root";
     }
     test::WriteText(at("in.json"), "{\"coins\":5}");
-    const std::string out = at("out");
-    GetParam().plant(out, dir.str());
+    const std::string target = at("out");
+    GetParam().plant(target, dir.str());
     if (HasFatalFailure()) {
         return;
     }
     struct stat before {};
-    ASSERT_EQ(::lstat(out.c_str(), &before), 0);
+    ASSERT_EQ(::lstat(target.c_str(), &before), 0);
 
-    EXPECT_EQ(WriteSaveFile(at("in.json"), out, err), 1);
+    EXPECT_EQ(WriteSaveFile(at("in.json"), target, err), 1);
     const std::string message = err.str();
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     struct stat after {};
-    ASSERT_EQ(::lstat(out.c_str(), &after), 0);
+    ASSERT_EQ(::lstat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "OUT was replaced";
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_FALSE(std::filesystem::exists(at("nowhere"))) << "something was made through the link";

@@ -258,23 +258,24 @@ float DesktopGame::PlayerFrameSeconds() {
 }
 
 DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
+    const auto frameAt = [](double rate) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    };
     if (window_.Hidden()) {
         // Nothing is drawn: the game's time goes on in longer frames, short enough that none
         // loses time (kLongestFrame), and input still wakes the loop at once.
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kHiddenFrameRate));
+        return frameAt(kHiddenFrameRate);
     }
     if (Calm()) {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kCalmFrameRate));
+        return frameAt(kCalmFrameRate);
     }
     const int target = engine_.time().targetFrameRate;
     if (target > 0) {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+        return frameAt(target);
     }
     // No cap asked for: vsync paces a swapped frame; one sent to the screen as rectangles (which
     // vsync does not pace) or left out waits a display frame anyway.
-    return presented && !backHolds_
-               ? Clock::duration::zero()
-               : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kDefaultFrameRate));
+    return presented && !backHolds_ ? Clock::duration::zero() : frameAt(kDefaultFrameRate);
 }
 
 void DesktopGame::QueueClick(const Button& button) {
