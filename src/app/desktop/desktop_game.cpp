@@ -404,6 +404,7 @@ void DesktopGame::Launch() {
         return;
     }
     fixedStep_ = runner_.has_value() || options_.benchFrames > 0;
+    input_.FollowRealTime(!fixedStep_);
     engine_.LoadSceneNow(kLaunchScene);
     // The launch scene's first frame: it reads the save, counts the launch, writes it and loads
     // the menu, which the loop's first frame then shows.
