@@ -28,10 +28,8 @@ TEST(CalmPace, OnlyAnUntouchedPanelWithAStillUiIsCalm) {
         bool calm;
     };
     const std::vector<Case> cases = {
-        {"untouched for a second, nothing moving", 1.0, false, true},
-        {"untouched for a minute", 60.0, false, true},
-        {"touched just under a second ago", 0.99, false, false},
-        {"touched this frame", 0.0, false, false},
+        {"untouched for a second, nothing moving", 1.0, false, true}, {"untouched for a minute", 60.0, false, true},
+        {"touched just under a second ago", 0.99, false, false},      {"touched this frame", 0.0, false, false},
         {"the UI changed in the last frame", 5.0, true, false},
     };
     for (const Case& c : cases) {

@@ -21,8 +21,7 @@ bool CalmPace::Due(double nowSeconds, bool calm) {
     return true;
 }
 
-std::optional<std::vector<PixelRect>> DrawChangedPart(RoomRenderer& room, ImDrawData& ui,
-                                                      const std::function<void()>& renderUi) {
+std::optional<std::vector<PixelRect>> DrawChangedPart(RoomRenderer& room, ImDrawData& ui, const std::function<void()>& renderUi) {
     std::optional<std::vector<PixelRect>> parts = room.ChangedRects();
     if (!parts || parts->empty()) {
         return std::nullopt;

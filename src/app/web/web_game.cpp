@@ -42,7 +42,7 @@ constexpr int kLevelEndBuzzMs = 200;
 // `?frames=whole` in the page's address: every frame drawn whole into a buffer the browser
 // drops after each frame, as the page did before it kept its buffer (to measure one against
 // the other).
-EM_JS(int, qr_js_frames_whole, (), { return new URLSearchParams(location.search).get('frames') === 'whole' ? 1 : 0; });
+EM_JS(int, qr_js_frames_whole, (), { return new URLSearchParams(location.search).get('frames') == 'whole' ? 1 : 0; });
 
 }  // namespace
 
@@ -255,8 +255,7 @@ void WebGame::Draw(float gameDt) {
     ++presented_;
     // The kept buffer holds the frame shown last: where only the room's live parts moved, they
     // are drawn again in their rectangles with the UI over them, and the rest stays.
-    if (keepsBuffer_ && !redraw_ && !uiChanged &&
-        view::DrawChangedPart(*room_, *ImGui::GetDrawData(), [this] { RenderUi(); })) {
+    if (keepsBuffer_ && !redraw_ && !uiChanged && view::DrawChangedPart(*room_, *ImGui::GetDrawData(), [this] { RenderUi(); })) {
         ++presentedInPart_;
         return;
     }

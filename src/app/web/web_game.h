@@ -7,10 +7,11 @@
 // only when the picture changed (a frame that would look the same touches no GL), nothing at all
 // while the tab is hidden. The canvas keeps its buffer, so a frame where only the room's live
 // parts moved is drawn in their rectangles alone, as the window does (resting_frame.h); behind a
-// panel nobody touches, the room moves at the calm pace and the frames between draw nothing. It tells the page what a phone does about the game: the sound silenced
-// while the video shows, the screen kept awake while a level runs, a buzz on a slip and at the
-// level end. It also answers what the browser tests ask (where a button is drawn, an
-// object's state, the frame-work figures).
+// panel nobody touches, the room moves at the calm pace and the frames between draw nothing.
+// It tells the page what a phone does about the game: the sound silenced while the video shows,
+// the screen kept awake while a level runs, a buzz on a slip and at the level end. It also
+// answers what the browser tests ask (where a button is drawn, an object's state, the
+// frame-work figures).
 //
 // Who calls it: main() (web_host.cpp) makes the one WebGame and starts it; the browser's
 // animation frames run Frame(); the page's callbacks and exports (web_host.cpp) pass on the

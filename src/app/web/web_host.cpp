@@ -145,8 +145,8 @@ EMSCRIPTEN_KEEPALIVE void qr_web_shown() {
 EMSCRIPTEN_KEEPALIVE const char* qr_web_presented() {
     static std::string answer;
     answer = game != nullptr ? std::to_string(game->presentedFrames()) + " " + std::to_string(game->restingFrames()) + " " +
-                             std::to_string(game->partialFrames())
-                       : "0 0 0";
+                                   std::to_string(game->partialFrames())
+                             : "0 0 0";
     return answer.c_str();
 }
 
