@@ -9,6 +9,11 @@
 // (SITE: scripts/web's build-web/build/site; NODE_MODULES: build-web/node_modules.) Each screen
 // is held S seconds (default 5) of real time, in a 360x800 viewport at a device pixel ratio of 3,
 // nothing touched; CPU is read from /proc/PID/stat of each process, from outside the browser.
+//
+// --whole opens the game with ?frames=whole: every frame drawn whole into a buffer the browser
+// drops after each frame (to measure what keeping the buffer and drawing only the moved part
+// saves). The floor is measured twice: as it is, and with its buffer kept
+// (floor.html?preserve: what keeping it costs the browser by itself).
 'use strict';
 
 const fs = require('fs');
@@ -19,18 +24,35 @@ const args = process.argv.slice(2);
 const site = args[0];
 const modules = args[1];
 let seconds = 5;
+let whole = false;
 for (let i = 2; i < args.length; i++) {
   if (args[i] === '--seconds') seconds = Number(args[++i]);
+  else if (args[i] === '--whole') whole = true;
 }
 if (!site || !modules || !(seconds > 0)) {
-  console.error('usage: bench_rest.js SITE NODE_MODULES [--seconds S]');
+  console.error('usage: bench_rest.js SITE NODE_MODULES [--seconds S] [--whole]');
   process.exit(2);
 }
 const puppeteer = browser.loadPuppeteer(modules);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const kTicks = 100;  // USER_HZ: /proc's clock ticks a second on Linux
 
-// CPU seconds used so far by the process `root` and all its descendants.
+// A Chromium process's part in drawing the page, from its command line: the renderer runs the
+// page's wasm and WebGL calls, the GPU process runs GL (SwiftShader without a GPU) and the
+// compositor's copies, the browser process the rest (input, the compositor's frames).
+function processKind(pid) {
+  let cmd = '';
+  try {
+    cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+  } catch (e) {
+    return 'gone';
+  }
+  const type = /--type=([a-z-]+)/.exec(cmd);
+  if (!type) return 'browser';
+  return type[1] === 'gpu-process' ? 'gpu' : type[1];
+}
+
+// CPU seconds used so far by the process `root` and all its descendants, in all and by kind.
 function treeCpuSeconds(root) {
   const parents = new Map();
   const used = new Map();
@@ -46,17 +68,19 @@ function treeCpuSeconds(root) {
     parents.set(Number(name), Number(fields[1]));
     used.set(Number(name), (Number(fields[11]) + Number(fields[12])) / kTicks);
   }
-  let total = 0;
+  const result = { total: 0, kinds: {} };
   for (const [pid, cpu] of used) {
     for (let p = pid; p > 1; p = parents.get(p)) {
       if (p === root) {
-        total += cpu;
+        result.total += cpu;
+        const kind = processKind(pid);
+        result.kinds[kind] = (result.kinds[kind] || 0) + cpu;
         break;
       }
       if (!parents.has(p)) break;
     }
   }
-  return total;
+  return result;
 }
 
 async function measure(b, page, what) {
@@ -66,12 +90,19 @@ async function measure(b, page, what) {
   const cpu0 = treeCpuSeconds(pid);
   const t0 = Date.now();
   await sleep(seconds * 1000);
-  const cpu = (treeCpuSeconds(pid) - cpu0) / ((Date.now() - t0) / 1000);
+  const cpu1 = treeCpuSeconds(pid);
+  const elapsed = (Date.now() - t0) / 1000;
+  const cpu = (cpu1.total - cpu0.total) / elapsed;
+  const kinds = {};
+  for (const kind of Object.keys(cpu1.kinds)) {
+    kinds[kind] = (cpu1.kinds[kind] - (cpu0.kinds[kind] || 0)) / elapsed;
+  }
   const frames1 = await page.evaluate(() => (window.quietroom && window.quietroom.presented ? window.quietroom.presented() : null));
   const frames = frames0 && frames1
-    ? { presented: frames1.presented - frames0.presented, resting: frames1.resting - frames0.resting }
+    ? { presented: frames1.presented - frames0.presented, resting: frames1.resting - frames0.resting,
+        partial: frames1.partial - frames0.partial }
     : null;
-  return { what, cpu, frames };
+  return { what, cpu, kinds, frames };
 }
 
 const withBrowser = (fn) => browser.withFreshBrowser(puppeteer, 'qr-rest-', fn);
@@ -95,10 +126,16 @@ async function main() {
       await page.goto(`http://127.0.0.1:${floor.address().port}/floor.html`, { waitUntil: 'load' });
       return measure(b, page, 'floor page (clears its canvas at 60 Hz)');
     }));
+    rows.push(await withBrowser(async (b) => {
+      const page = await b.newPage();
+      await page.setViewport(browser.kPhone);
+      await page.goto(`http://127.0.0.1:${floor.address().port}/floor.html?preserve`, { waitUntil: 'load' });
+      return measure(b, page, 'floor page, its buffer kept');
+    }));
     await withBrowser(async (b) => {
       const page = await b.newPage();
       await page.setViewport(browser.kPhone);
-      await page.goto(`http://127.0.0.1:${game.address().port}/?seed=4`, { waitUntil: 'load' });
+      await page.goto(`http://127.0.0.1:${game.address().port}/?seed=4${whole ? '&frames=whole' : ''}`, { waitUntil: 'load' });
       await page.waitForFunction(() => window.quietroom && window.quietroom.scene() === 'Menu', { timeout: 30000 });
       rows.push(await measure(b, page, 'rules (first visit)'));
       await tap(page, 'ExitRulesPan');
@@ -128,8 +165,12 @@ async function main() {
   const floorCpu = rows[0].cpu;
   console.log(`bench: resting screens, ${seconds} s each, CPU of the whole browser in % of one core:`);
   for (const r of rows) {
-    const f = r.frames ? `, ${r.frames.presented} frames put on screen, ${r.frames.resting} resting` : '';
+    const f = r.frames
+      ? `, ${r.frames.presented} frames put on screen (${r.frames.partial} in part), ${r.frames.resting} resting` : '';
     console.log(`bench:   ${r.what.padEnd(42)} ${(r.cpu * 100).toFixed(1).padStart(6)} %  x${(r.cpu / floorCpu).toFixed(2)} the floor${f}`);
+    const parts = Object.entries(r.kinds).filter(([, c]) => c >= 0.005).sort((a, b) => b[1] - a[1])
+      .map(([k, c]) => `${k} ${(c * 100).toFixed(1)}`).join(', ');
+    console.log(`bench:   ${''.padEnd(42)} (by process, %: ${parts})`);
   }
 }
 

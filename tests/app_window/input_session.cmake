@@ -53,6 +53,7 @@ execute_process(COMMAND ${QR_CHECKER} ${work}/session.log
                         --expect "pointer: reached CloseShop"
                         --expect "pointer: reached OnClickTV"
                         --expect "pointer: dropped a double tap on fakeButClick 6"
+                        --expect "pointer: reached fakeButClick 6"
                         --expect "probe-shown: LevelEndPanel hidden"
                         --expect "probe-shown: PausePan shown"
                         --expect "probe-shown: YouGotx3Coins hidden"

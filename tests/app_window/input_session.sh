@@ -98,11 +98,13 @@ set -- $(where CloseShop)
 move "$1" "$2"
 xdotool click 1
 
-# 4. A double click on the response button.
+# 4. A double click on the response button, then one more click there 0.7 s later.
 reach 6
 set -- $(where OnClickTV)
 move "$1" "$2"
 xdotool click --repeat 2 --delay 70 1
+sleep 0.7
+xdotool click 1
 
 # The window minimised; with no window manager to do it, unmapped. N: how many times the game has
 # seen it go away once this one has.

@@ -12,7 +12,8 @@
 // telephone, as in tests/scripts/level_timeout.script.
 //
 // In order: the first launch shows the rules, filling the tall screen with no bars, every target
-// 48 CSS px or more; on the 16:9 phone, a quick second touch where the settings' Close was starts
+// 48 CSS px or more; at rest on the rules, the menu and the shop, the canvas that frames drawn
+// only where the fan moved left is the frame drawn whole; on the 16:9 phone, a quick second touch where the settings' Close was starts
 // no level and a slide off Play presses nothing; the back gesture closing the settings and Enter
 // closing them again; Play by a second finger while the first rests on the screen; a level where
 // the food is answered
@@ -272,6 +273,47 @@ async function playLevel(page, answers) {
   return answered;
 }
 
+// Frames drawn in part (only where the room's fan moved, over what the canvas kept) leave on
+// the canvas exactly what drawing the frame whole does: after a run of such frames the canvas is
+// read, the same frame drawn whole at once, and read again.
+async function checkPartFramesAddUp(page, where) {
+  const counts = () => page.evaluate(() => window.quietroom.presented());
+  let since = await counts();
+  await until(`frames drawn in part ${where}`, async () => (await counts()).partial >= since.partial + 10, 15000);
+  since = await counts();  // the screen settled: from here on every frame drawn should be in part
+  await until(`more frames drawn in part ${where}`, async () => (await counts()).partial >= since.partial + 5, 15000);
+  const found = await page.evaluate(() => {
+    const now = window.quietroom.presented();
+    const gl = document.getElementById('canvas').getContext('webgl2');
+    const w = gl.drawingBufferWidth;
+    const h = gl.drawingBufferHeight;
+    const read = () => {
+      const px = new Uint8Array(w * h * 4);
+      gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      return px;
+    };
+    const kept = read();
+    window.quietroom.redrawWhole();
+    const whole = read();
+    let differ = 0;
+    let box = null;
+    for (let i = 0; i < kept.length; i += 4) {
+      if (kept[i] !== whole[i] || kept[i + 1] !== whole[i + 1] || kept[i + 2] !== whole[i + 2]) {
+        ++differ;
+        const x = (i / 4) % w;
+        const y = h - 1 - Math.floor(i / 4 / w);
+        box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)] : [x, y, x, y];
+      }
+    }
+    return { now, differ, box };
+  });
+  const wholeFrames = (c) => c.presented - c.partial;
+  check(wholeFrames(found.now) === wholeFrames(since) && found.now.partial > since.partial,
+        `${where}: the frames since the screen settled were all drawn in part (${found.now.partial - since.partial})`);
+  check(found.differ === 0, `${where}: the canvas after frames drawn in part is the frame drawn whole` +
+        (found.box ? ` (${found.differ} pixels differ, within ${found.box.join(',')})` : ''));
+}
+
 async function main() {
   const server = await serve(site, '127.0.0.1', 0);
   const url = `http://127.0.0.1:${server.address().port}/?seed=4`;
@@ -285,6 +327,7 @@ async function main() {
     await checkInstallable(page);
     const rules = await until('the rules', async () => { const p = await probe(page, 'ExitRulesPan'); return p && p.shown ? p : null; });
     check(rules.shown, 'the first launch shows the rules');
+    await checkPartFramesAddUp(page, 'the rules at rest');
     const box = { x: 40, y: 220, w: 280, h: 200 };
     const withRules = await meanColour(page, await shot(page, 'first-launch'), box);
     await tapButton(page, 'ExitRulesPan');
@@ -296,6 +339,7 @@ async function main() {
           `the rules panel was on the screen and is gone (${withRules.map(Math.round)} -> ${withoutRules.map(Math.round)})`);
     await checkFilled(page, menuShot, 'the menu at 360x800', 'TopBar');
     await checkTargets(page, 'the menu at 360x800');
+    await checkPartFramesAddUp(page, 'the menu at rest');
 
     // ---- The pointer's rules, on the 16:9 phone where the settings' Close lies over Play: a quick
     // second touch where Close was is the second half of a double tap and starts no level; a
@@ -437,6 +481,7 @@ async function main() {
     const shopPanel = await object(page, 'ShopPan');
     check(Math.abs(shopPanel.y + shopPanel.height - 800) < 1.5, `the shop reaches the screen's bottom edge (${shopPanel.y + shopPanel.height})`);
     await checkTargets(page, 'the shop at 360x800');
+    await checkPartFramesAddUp(page, 'the open shop at rest');
     // A drag on the goods scrolls them and buys nothing, though it starts and ends on a swatch (the
     // goods follow the finger, a few pixels behind it: it starts near the swatch's lower edge).
     const swatch = await object(page, 'WallsSlot3');

@@ -21,6 +21,7 @@
 #include "app/desktop/window_commands.h"
 #include "app/view/frame_stats.h"
 #include "app/view/input_routing.h"
+#include "app/view/resting_frame.h"
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
 #include "engine/time.h"
@@ -35,9 +36,6 @@ namespace {
 constexpr int kDefaultFrameRate = 60;
 // The pace of the game's frames while the window is minimised or unmapped.
 constexpr int kHiddenFrameRate = 12;
-// The pace of the room's motion behind an open panel that nobody has touched for kCalmAfter.
-constexpr int kCalmFrameRate = 30;
-constexpr std::chrono::milliseconds kCalmAfter{1000};
 
 void Complain(const std::string& what) { std::cerr << "quietroom: " << what << std::endl; }
 
@@ -180,26 +178,12 @@ bool DesktopGame::PresentChangedPart() {
     if (!window_.CanPresentPart() || !backHolds_) {
         return false;
     }
-    const std::optional<std::vector<view::PixelRect>> parts = room_.ChangedRects();
-    if (!parts || parts->empty()) {
+    // The back buffer holds the frame on screen: only the rectangles mended there go on screen.
+    const std::optional<std::vector<view::PixelRect>> parts =
+        view::DrawChangedPart(room_, *ImGui::GetDrawData(), [this] { RenderUi(); });
+    if (!parts) {
         return false;
     }
-    ImDrawData& ui = *ImGui::GetDrawData();
-    const std::vector<float> own = view::ClipRectsOf(ui);
-    for (const view::PixelRect& part : *parts) {
-        if (!view::ClipDrawData(ui, own, part)) {
-            view::RestoreClipRects(ui, own);
-            return false;
-        }
-    }
-    // The back buffer holds the frame on screen: the room is drawn again only where its live
-    // parts were and are, the UI over those rectangles only, and only they go on screen.
-    room_.DrawPreparedParts(*parts);
-    for (const view::PixelRect& part : *parts) {
-        view::ClipDrawData(ui, own, part);
-        RenderUi();
-    }
-    view::RestoreClipRects(ui, own);
     for (const view::PixelRect& part : *parts) {
         window_.PresentPart(part.x, part.y, part.width, part.height);
     }
@@ -243,11 +227,8 @@ void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
 }
 
 bool DesktopGame::Calm() const {
-    // A panel over the room, untouched for a while, and nothing of the UI moving: only the room's
-    // ambient motion (the fan, the breathing boss) goes on behind the panel, and it may do so at
-    // half the pace. A touch, or the UI changing, brings the full pace back at once.
-    const Scene* s = scene();
-    return s != nullptr && !drewWhole_ && Clock::now() - lastTouch_ >= kCalmAfter && view::AnyOpenPanel(*s);
+    // A frame drawn whole is the UI changing (or the window asking): the full pace goes on.
+    return view::IsCalm(scene(), std::chrono::duration<double>(Clock::now() - lastTouch_).count(), drewWhole_);
 }
 
 float DesktopGame::PlayerFrameSeconds() {
@@ -267,7 +248,7 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
         return frameAt(kHiddenFrameRate);
     }
     if (Calm()) {
-        return frameAt(kCalmFrameRate);
+        return frameAt(view::kCalmFrameRate);
     }
     const int target = engine_.time().targetFrameRate;
     if (target > 0) {
@@ -404,6 +385,7 @@ void DesktopGame::Launch() {
         return;
     }
     fixedStep_ = runner_.has_value() || options_.benchFrames > 0;
+    input_.FollowRealTime(!fixedStep_);
     engine_.LoadSceneNow(kLaunchScene);
     // The launch scene's first frame: it reads the save, counts the launch, writes it and loads
     // the menu, which the loop's first frame then shows.

@@ -187,8 +187,8 @@ CommandResult WindowUncover(const WindowCommandTargets& t, const Args& args) { r
 // await taps N [SECONDS] | await focus-lost [SECONDS] | await focus-back [SECONDS]: the game's
 // time stands still (no frame runs) while the window takes the real pointer's and the window's
 // events, drawing as it goes, until that many taps of the pointer have ended or the focus has
-// gone or come back. A driver outside works the
-// pointer once it reads the "await:" line.
+// gone or come back. A driver outside works the pointer once it reads the "await:" line; the
+// tap tracker's clock runs in real time meanwhile (window_input.h).
 CommandResult Await(const WindowCommandTargets& t, const Args& args) {
     int count = 1;
     int seconds = 20;
@@ -220,6 +220,12 @@ CommandResult Await(const WindowCommandTargets& t, const Args& args) {
         what += " " + args[i];
     }
     *t.out << "await: " << what << std::endl;
+    // The driver's clicks keep their real spacing for the tap tracker while the game stands still.
+    t.input->StandStill(true);
+    struct Resume {
+        WindowInput& input;
+        ~Resume() { input.StandStill(false); }
+    } resume{*t.input};
     const Uint32 start = SDL_GetTicks();
     while (waiting()) {
         if (SDL_GetTicks() - start > static_cast<Uint32>(seconds) * 1000u) {

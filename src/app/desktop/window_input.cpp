@@ -15,7 +15,33 @@
 
 namespace qr::desktop {
 
-view::TapContext WindowInput::Context() const { return view::TapContextOf(engine_, window_.Layout(), ads_); }
+double WindowInput::ClockAt(Uint32 ticks) const {
+    if (realTime_) {
+        return static_cast<double>(ticks) / 1000.0;
+    }
+    double now = engine_.time().realtimeSinceStartup + stoodStill_;
+    if (standing_ && ticks >= standingSince_) {
+        now += static_cast<double>(ticks - standingSince_) / 1000.0;
+    }
+    return now;
+}
+
+view::TapContext WindowInput::Context() const {
+    // An event carries its own moment; a script's tap (no event) happens now.
+    return view::TapContextOf(engine_, window_.Layout(), ads_, ClockAt(eventTicks_ != 0 ? eventTicks_ : SDL_GetTicks()));
+}
+
+void WindowInput::StandStill(bool still) {
+    if (still == standing_) {
+        return;
+    }
+    const Uint32 now = SDL_GetTicks();
+    if (!still) {
+        stoodStill_ += static_cast<double>(now - standingSince_) / 1000.0;
+    }
+    standing_ = still;
+    standingSince_ = now;
+}
 
 view::TapOutcome WindowInput::Apply(const view::TapOutcome& outcome) { return view::CarryOut(outcome, engine_, ads_); }
 
@@ -74,6 +100,8 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
     // The backend keeps the keyboard, text and the wheel; the pointer it would read from SDL's
     // global mouse state, which lags behind a held button on some displays, is set in FeedImGui.
     ImGui_ImplSDL2_ProcessEvent(&event);
+    // SDL stamps every event as it queues it; 0 would read as "no event" below.
+    eventTicks_ = event.common.timestamp != 0 ? event.common.timestamp : 1;
     switch (event.type) {
     case SDL_QUIT:
         quit = true;
@@ -142,6 +170,7 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
     default:
         break;
     }
+    eventTicks_ = 0;
 }
 
 }  // namespace qr::desktop

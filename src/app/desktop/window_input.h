@@ -8,6 +8,12 @@
 // binding, as a tap would; nothing resumes by itself) and silences the sound until it is back;
 // minimised or hidden, it also holds the rewarded video, which nobody can watch then.
 //
+// The tracker's clock (its double-tap guard and the decoy's shield after an answer) is real
+// time: each event's own SDL timestamp while a player plays, so a slow frame neither stretches
+// nor shrinks them. A script's fixed frames are its time instead (`tap` after `frames 30` is half
+// a second later, however fast the frames ran), and while a script stands still for a driver
+// outside (`await`), real time runs on from there, so the driver's clicks keep their real spacing.
+//
 // Who calls it: the loop (desktop_game.cpp) hands it every SDL event between frames, feeds ImGui
 // from it once a frame (FeedImGui, after the backend's NewFrame), and tells it when a scene starts
 // (a press held across a scene change belongs to the old scene's button); the script's `tap`
@@ -42,6 +48,13 @@ public:
     view::TapOutcome PointerUp(Vec2 windowPoint);
     view::TapOutcome KeyDown(SDL_Keycode key);
 
+    // Whose time the tracker reads: the events' own (a player's run) or the game's frames (a
+    // script's or a benchmark's fixed frames). Set once, before the first event.
+    void FollowRealTime(bool real) { realTime_ = real; }
+    // A script stands still for a driver outside (`await`): real time runs on for the tracker
+    // from the moment it begins until it ends.
+    void StandStill(bool still);
+
     // The window lost its focus (or was minimised, or hidden) or got it back.
     void FocusChanged(bool focused);
 
@@ -66,6 +79,8 @@ public:
 
 private:
     [[nodiscard]] view::TapContext Context() const;
+    // The tracker's clock at an SDL timestamp (milliseconds of SDL_GetTicks()).
+    [[nodiscard]] double ClockAt(Uint32 ticks) const;
     view::TapOutcome Apply(const view::TapOutcome& outcome);
     void Report(const view::TapOutcome& outcome);
 
@@ -79,6 +94,11 @@ private:
     bool held_ = false;
     bool pressedThisFrame_ = false;  // a press and its release inside one frame still count
     bool focused_ = true;
+    bool realTime_ = false;
+    Uint32 eventTicks_ = 0;  // the timestamp of the event being handled (0: none)
+    bool standing_ = false;
+    Uint32 standingSince_ = 0;  // when the current stand-still began
+    double stoodStill_ = 0.0;   // seconds of earlier stand-stills, added to the frames' time
     int pointerTaps_ = 0;
     int focusLosses_ = 0;
     int focusGains_ = 0;

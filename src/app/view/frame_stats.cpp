@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,6 +42,42 @@ long PeakResidentKiB() {
         return 0;
     }
     return usage.ru_maxrss;  // KiB on Linux
+}
+
+ResidentParts ResidentNow() {
+    std::ifstream in("/proc/self/smaps");
+    return ResidentPartsOf(in);
+}
+
+ResidentParts ResidentPartsOf(std::istream& in) {
+    ResidentParts parts;
+    std::string line;
+    long* into = nullptr;
+    while (std::getline(in, line)) {
+        // A mapping's first line is "start-end perms offset dev inode [path]"; its fields follow.
+        const std::size_t dash = line.find('-');
+        const bool header = dash != std::string::npos && dash > 0 && line.find_first_not_of("0123456789abcdef") == dash;
+        if (header) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode, path;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, path);
+            if (path == "[heap]") {
+                into = &parts.heapKiB;
+            } else if (path.empty() || path.front() == '[') {
+                into = &parts.anonymousKiB;  // also the stacks and the kernel's own pages
+            } else if (path.find("libLLVM") != std::string::npos) {
+                into = &parts.llvmKiB;
+            } else if (path.find("/dri/") != std::string::npos) {
+                into = &parts.driverKiB;
+            } else {
+                into = &parts.otherFilesKiB;
+            }
+        } else if (into != nullptr && line.rfind("Rss:", 0) == 0) {
+            *into += std::strtol(line.c_str() + 4, nullptr, 10);
+        }
+    }
+    return parts;
 }
 
 double ProcessCpuSeconds() {

@@ -3,6 +3,7 @@
 // the nearest-rank rule, the CPU time the process spends on all its threads, and its peak memory.
 #pragma once
 
+#include <iosfwd>
 #include <vector>
 
 namespace qr::view {
@@ -18,6 +19,21 @@ struct FrameStats {
 
 // The peak resident memory of this process so far, in KiB (getrusage's ru_maxrss).
 [[nodiscard]] long PeakResidentKiB();
+
+// What this process holds in memory now, in KiB, by where it lies (from /proc/self/smaps): the
+// heap (brk), anonymous mappings (big blocks, thread arenas and stacks, textures, the JIT's code),
+// the shader compiler's library (libLLVM), the GL driver's own library, and every other file.
+// All zero where /proc cannot be read. For the benchmark's breakdown of its peak memory.
+struct ResidentParts {
+    long heapKiB = 0;
+    long anonymousKiB = 0;
+    long llvmKiB = 0;
+    long driverKiB = 0;
+    long otherFilesKiB = 0;
+};
+[[nodiscard]] ResidentParts ResidentNow();
+// The same from the text of an smaps file.
+[[nodiscard]] ResidentParts ResidentPartsOf(std::istream& smaps);
 
 // CPU time this process has used so far, user and system, on all its threads (llvmpipe draws on
 // threads of its own), in seconds.

@@ -51,11 +51,6 @@ bool RoomRenderer::Init(std::string& error) {
     if (const char* cache = std::getenv("QR_ROOM_CACHE"); cache != nullptr && std::string_view(cache) == "off") {
         cacheWorks_ = false;
     }
-#if defined(__EMSCRIPTEN__)
-    // A blit may not write depth into the canvas's own buffer: the page draws the whole room
-    // every frame it draws at all.
-    cacheWorks_ = false;
-#endif
     // The program without lights proves the shaders compile here; the others follow the rooms.
     if (ProgramFor(0) == nullptr) {
         error = error_;

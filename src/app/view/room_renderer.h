@@ -19,7 +19,8 @@
 //   switches or a resized window redraw it, and nothing else does;
 // - a frame in which only the live parts moved can be drawn in their rectangles alone, where they
 //   were and where they are (ChangedRects, DrawPreparedParts), for a host whose window keeps the
-//   last frame (the desktop window on X11 sends just those rectangles to the screen).
+//   last frame (the desktop window on X11 sends just those rectangles to the screen; the page's
+//   canvas keeps its buffer between frames).
 // Depth decides what shows, so the picture is the one the parts drawn in the scene's order give,
 // up to pixels where two surfaces lie at exactly the same depth. QR_ROOM_CACHE=off in the
 // environment draws every part live, every frame; the window test holds the two pictures equal.

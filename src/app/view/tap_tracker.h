@@ -129,9 +129,8 @@ private:
 // page's (app/web/web_input.cpp), at every event they hand the tracker, and for the wheel.
 
 // The scene, the layout, the video's state and the time as they are now: `realNow` when the
-// host gives its own real clock (the page: a frame may take longer than the engine counts), else
-// the engine's (in step with the game's frames, whether they follow the wall clock or a script's
-// fixed frames).
+// host gives its own clock (both do: the page its events' times, the window its events' times or
+// a script's frames, since a frame may take longer than the engine counts), else the engine's.
 [[nodiscard]] TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads,
                                       double realNow = -1.0);
 

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -133,8 +134,22 @@ void DrawListRenderer::Render(const ImDrawData* data, int framebufferWidth, int 
 
     GLuint boundTexture = 0;
     constexpr GLenum kIndexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    // A command's rectangle in framebuffer pixels; empty for one with nothing to draw (cut
+    // away by ClipDrawData when only a part of the canvas is drawn).
+    const auto clipOf = [&](const ImDrawCmd& cmd) {
+        return ImVec4((cmd.ClipRect.x - origin.x) * scale.x, (cmd.ClipRect.y - origin.y) * scale.y,
+                      (cmd.ClipRect.z - origin.x) * scale.x, (cmd.ClipRect.w - origin.y) * scale.y);
+    };
+    const auto drawsNothing = [&](const ImDrawCmd& cmd) {
+        const ImVec4 c = clipOf(cmd);
+        return cmd.UserCallback != nullptr || c.z <= c.x || c.w <= c.y;
+    };
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
+        // A list none of whose commands draws is not even uploaded.
+        if (std::all_of(list->CmdBuffer.begin(), list->CmdBuffer.end(), drawsNothing)) {
+            continue;
+        }
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
                      list->VtxBuffer.Data, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -142,17 +157,15 @@ void DrawListRenderer::Render(const ImDrawData* data, int framebufferWidth, int 
                      list->IdxBuffer.Data, GL_STREAM_DRAW);
         for (int c = 0; c < list->CmdBuffer.Size; ++c) {
             const ImDrawCmd& cmd = list->CmdBuffer[c];
-            if (cmd.UserCallback != nullptr) {
-                // The game's UI sets no callbacks; ImGui's "reset render state" one needs nothing here.
+            // The game's UI sets no callbacks; ImGui's "reset render state" one needs nothing here.
+            if (drawsNothing(cmd)) {
                 continue;
             }
-            const float x0 = (cmd.ClipRect.x - origin.x) * scale.x;
-            const float y0 = (cmd.ClipRect.y - origin.y) * scale.y;
-            const float x1 = (cmd.ClipRect.z - origin.x) * scale.x;
-            const float y1 = (cmd.ClipRect.w - origin.y) * scale.y;
-            if (x1 <= x0 || y1 <= y0) {
-                continue;
-            }
+            const ImVec4 clip = clipOf(cmd);
+            const float x0 = clip.x;
+            const float y0 = clip.y;
+            const float x1 = clip.z;
+            const float y1 = clip.w;
             glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(framebufferHeight) - y1),
                       static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
             const auto texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID()));

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/view/frame_stats.h"
 #include "app/view/gl_api.h"
 #include "app/view/input_routing.h"
+#include "app/view/resting_frame.h"
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
 #include <backends/imgui_impl_opengl3.h>
 #endif
@@ -47,6 +49,11 @@ constexpr int kLevelEndBuzzMs = 200;
     return std::string(text, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1));
 }
 
+// `?frames=whole` in the page's address: every frame drawn whole into a buffer the browser
+// drops after each frame, as the page did before it kept its buffer (to measure one against
+// the other).
+EM_JS(int, qr_js_frames_whole, (), { return new URLSearchParams(location.search).get('frames') == 'whole' ? 1 : 0; });
+
 }  // namespace
 
 WebGame::WebGame() : urls_(log_), ads_(network_), engine_(MakePlatform(kDataDirectory, log_, network_, urls_, ads_)) {
@@ -77,6 +84,11 @@ bool WebGame::Start(std::string& error) {
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    // The canvas keeps its buffer (colour and depth) from frame to frame, so a frame where only
+    // the room's fan moved is drawn in the fan's rectangles alone over the last one. The browser
+    // then copies the buffer for each frame it shows, which costs far less than drawing it whole.
+    keepsBuffer_ = qr_js_frames_whole() == 0;
+    attributes.preserveDrawingBuffer = keepsBuffer_ ? EM_TRUE : EM_FALSE;
     page::StartupMark("constructed");
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (gl <= 0) {
@@ -224,6 +236,16 @@ void WebGame::Draw(float gameDt) {
     if (contextLost_) {
         return;
     }
+    // Behind a panel nobody touches, only the room moving: every other animation frame is left
+    // out whole (no GL, nothing to show), and the room's motion is moved on by the time of both.
+    const double now = emscripten_get_now() / 1000.0;
+    const bool calm = !redraw_ && view::IsCalm(scene(), now - input_.lastEventMs() / 1000.0, uiMoving_);
+    calmDt_ += gameDt;
+    if (!calmPace_.Due(now, calm)) {
+        ++resting_;
+        return;
+    }
+    gameDt = std::exchange(calmDt_, 0.0f);
     const bool roomChanged = room_->Prepare(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
@@ -234,20 +256,40 @@ void WebGame::Draw(float gameDt) {
     ui_.SetPressed(input_.held());
     ui_.BuildFrame(scene(), layout_, ads_, engine_.time().realtimeSinceStartup);
     const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
+    uiMoving_ = uiChanged;
     if (!redraw_ && !roomChanged && !uiChanged) {
         ++resting_;  // the canvas already shows this frame: no GL, so the browser presents nothing
         return;
     }
+    uiPicture_.Keep();
+    ++presented_;
+    // The kept buffer holds the frame shown last: where only the room's live parts moved, they
+    // are drawn again in their rectangles with the UI over them, and the rest stays.
+    if (keepsBuffer_ && !redraw_ && !uiChanged && view::DrawChangedPart(*room_, *ImGui::GetDrawData(), [this] { RenderUi(); })) {
+        ++presentedInPart_;
+        return;
+    }
     room_->DrawPrepared();
+    RenderUi();
+    redraw_ = false;
+}
+
+void WebGame::RedrawWhole() {
+    if (contextLost_ || presented_ == 0) {
+        return;
+    }
+    room_->DrawPrepared();
+    RenderUi();
+    redraw_ = true;  // and the next frame whole too, as the room now counts this one as drawn
+}
+
+void WebGame::RenderUi() {
 #if defined(QR_WEB_IMGUI_GL3_BACKEND)
     glViewport(0, 0, pixelWidth_, pixelHeight_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 #else
     drawLists_->Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
 #endif
-    uiPicture_.Keep();
-    redraw_ = false;
-    ++presented_;
 }
 
 // What a phone does about the game, told to the page when it changes: the sound silenced while

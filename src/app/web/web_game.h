@@ -5,10 +5,13 @@
 // sound following the audio sources, the save folder flushed to the browser's storage when the
 // game changed its save file (the session tells), the room and the UI drawn -- and put on screen
 // only when the picture changed (a frame that would look the same touches no GL), nothing at all
-// while the tab is hidden. It tells the page what a phone does about the game: the sound silenced
-// while the video shows, the screen kept awake while a level runs, a buzz on a slip and at the
-// level end. It also answers what the browser tests ask (where a button is drawn, an
-// object's state, the frame-work figures).
+// while the tab is hidden. The canvas keeps its buffer, so a frame where only the room's live
+// parts moved is drawn in their rectangles alone, as the window does (resting_frame.h); behind a
+// panel nobody touches, the room moves at the calm pace and the frames between draw nothing.
+// It tells the page what a phone does about the game: the sound silenced while the video shows,
+// the screen kept awake while a level runs, a buzz on a slip and at the level end. It also
+// answers what the browser tests ask (where a button is drawn, an object's state, the
+// frame-work figures).
 //
 // Who calls it: main() (web_host.cpp) makes the one WebGame and starts it; the browser's
 // animation frames run Frame(); the page's callbacks and exports (web_host.cpp) pass on the
@@ -22,6 +25,7 @@
 
 #include "app/game_session.h"
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/resting_frame.h"
 #include "app/view/room_renderer.h"
 #include "app/view/screen_layout.h"
 #include "app/view/sound_mixer.h"
@@ -47,6 +51,8 @@ public:
     // the next frame is drawn whatever it shows.
     void Shown();
     void Resized() { resized_ = true; }
+    // The frame drawn last drawn again, whole (the room and all of the UI), at once.
+    void RedrawWhole();
     void ContextLost();
     void ContextRestored();
     [[nodiscard]] std::string Probe(const std::string& operation, const std::string& arg) const;
@@ -60,9 +66,11 @@ public:
         workMs_.clear();
         workNext_ = 0;
     }
-    // Frames put on screen, and frames run that showed nothing new (for the tests and the bench).
+    // Frames put on screen, frames run that showed nothing new, and of the frames put on screen
+    // those drawn only where the room moved (for the tests and the bench).
     [[nodiscard]] long long presentedFrames() const { return presented_; }
     [[nodiscard]] long long restingFrames() const { return resting_; }
+    [[nodiscard]] long long partialFrames() const { return presentedInPart_; }
     WebAudio& audio() { return audio_; }
     WebInput& input() { return input_; }
 
@@ -73,6 +81,7 @@ private:
     void FitScene();
     void FlushIfSaved();
     void Draw(float gameDt);
+    void RenderUi();
     void TellThePage();
     void Away();
 
@@ -110,6 +119,13 @@ private:
     bool hidden_ = false;
     long long presented_ = 0;
     long long resting_ = 0;
+    long long presentedInPart_ = 0;
+    // The canvas keeps its buffer between frames (false: `?frames=whole`, every frame whole).
+    bool keepsBuffer_ = true;
+    // The UI changed in the last frame drawn: the room keeps the full pace.
+    bool uiMoving_ = true;
+    view::CalmPace calmPace_;
+    float calmDt_ = 0.0f;  // game time of the frames the calm pace left out, for the next drawn
     // What the page was last told.
     bool videoTold_ = false;
     bool awakeTold_ = false;

@@ -279,13 +279,21 @@ window.quietroom = {
   audioState: function () {
     return qrAudio ? qrAudio.state : 'none';
   },
-  // { presented, resting }: frames put on screen, and frames that showed nothing new.
+  // { presented, resting, partial }: frames put on screen, frames that showed nothing new, and
+  // of those put on screen the ones drawn only where the room moved.
   presented: function () {
     if (!qrReady) {
       return null;
     }
     var w = Module.ccall('qr_web_presented', 'string', [], []).split(' ');
-    return { presented: Number(w[0]), resting: Number(w[1]) };
+    return { presented: Number(w[0]), resting: Number(w[1]), partial: Number(w[2]) };
+  },
+  // The frame on the canvas drawn again whole, now (the canvas keeps its buffer, so it can be
+  // read before and after within one task).
+  redrawWhole: function () {
+    if (qrReady) {
+      Module.ccall('qr_web_redraw_whole', null, [], []);
+    }
   },
   // Every shown target of the scene: [{ name, width, height }] in CSS pixels.
   targets: function () {

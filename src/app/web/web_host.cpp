@@ -140,10 +140,13 @@ EMSCRIPTEN_KEEPALIVE void qr_web_shown() {
     }
 }
 
-// "PRESENTED RESTING": frames put on screen, and frames that showed nothing new.
+// "PRESENTED RESTING PARTIAL": frames put on screen, frames that showed nothing new, and of the
+// first those drawn only where the room moved.
 EMSCRIPTEN_KEEPALIVE const char* qr_web_presented() {
     static std::string answer;
-    answer = game != nullptr ? std::to_string(game->presentedFrames()) + " " + std::to_string(game->restingFrames()) : "0 0";
+    answer = game != nullptr ? std::to_string(game->presentedFrames()) + " " + std::to_string(game->restingFrames()) + " " +
+                                   std::to_string(game->partialFrames())
+                             : "0 0 0";
     return answer.c_str();
 }
 
@@ -177,6 +180,14 @@ EMSCRIPTEN_KEEPALIVE const char* qr_web_targets() {
     static std::string answer;
     answer = game != nullptr ? game->TargetsText() : "";
     return answer.c_str();
+}
+
+// The frame on the canvas drawn again whole, at once (the browser test holds it against what
+// the frames drawn in part left there).
+EMSCRIPTEN_KEEPALIVE void qr_web_redraw_whole() {
+    if (game != nullptr) {
+        game->RedrawWhole();
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE void qr_web_frame_stats_reset() {

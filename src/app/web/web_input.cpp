@@ -76,6 +76,9 @@ void WebInput::ApplyPointerEvents() {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         pointerGone_ = false;
     }
+    if (!pointer_.empty()) {
+        lastEventMs_ = pointer_.back().timeMs;
+    }
     while (!pointer_.empty()) {
         const PointerEvent e = pointer_.front();
         pointer_.pop_front();
@@ -104,6 +107,7 @@ void WebInput::ApplyPointerEvents() {
 }
 
 void WebInput::KeyDown(const std::string& k) {
+    lastEventMs_ = emscripten_get_now();
     if (k.size() == 1 && k[0] >= '1' && k[0] <= '9') {
         Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Digit, k[0] - '0'));
     } else if (k == "Escape") {
@@ -114,6 +118,7 @@ void WebInput::KeyDown(const std::string& k) {
 }
 
 bool WebInput::Escape() {
+    lastEventMs_ = emscripten_get_now();
     const view::TapOutcome outcome = Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Escape));
     return outcome.kind == view::TapOutcome::Kind::Pressed || outcome.kind == view::TapOutcome::Kind::CloseVideo;
 }

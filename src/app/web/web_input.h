@@ -54,6 +54,9 @@ public:
     // The Escape key or the back gesture; true when it pressed something or closed the video.
     bool Escape();
 
+    // The page's clock (ms) at the last pointer event applied or key pressed (the calm pace).
+    [[nodiscard]] double lastEventMs() const { return lastEventMs_; }
+
     // Whether a decoy was pressed since the last call (the page buzzes for a slip).
     bool TakeSlip() { return std::exchange(slipped_, false); }
 
@@ -82,6 +85,7 @@ private:
     view::TapTracker tracker_;
     bool held_ = false;
     bool slipped_ = false;
+    double lastEventMs_ = 0.0;
 };
 
 }  // namespace qr::web
