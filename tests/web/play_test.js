@@ -171,6 +171,25 @@ async function checkFilled(page, png, where, barName) {
   check(Math.abs(bar.y) < 1.5, `${where}: ${barName} starts at the screen's top edge (${bar.y})`);
 }
 
+// Chromium would offer the page for the home screen: it finds the manifest (which the page links
+// only once the game shows) with its icons, and names no reason against installing it.
+async function checkInstallable(page) {
+  const cdp = await page.target().createCDPSession();
+  let errors = null;
+  try {
+    await until('Chromium to find the page installable', async () => {
+      errors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+      return errors.length === 0;
+    }, 10000, 200);
+  } catch (e) {
+    check(false, `the page is installable (Chromium says: ${errors.map((x) => x.errorId).join(', ')})`);
+  }
+  const manifest = await cdp.send('Page.getAppManifest');
+  await cdp.detach();
+  check(/\/manifest\.webmanifest$/.test(manifest.url) && manifest.errors.length === 0,
+        `the page is installable, from its manifest ${manifest.url}`);
+}
+
 // A second finger taps `at` while a first one rests on `rest`; returns the session to lift the
 // resting finger with (liftResting).
 async function secondFingerTap(page, rest, at) {
@@ -305,6 +324,7 @@ async function main() {
     check(logged(/^web: saves loaded$/), 'the save folder was read from the browser before the launch');
     const first = Number(logged(/^web: first frame/).match(/(\d+) ms/)[1]);
     step(`first frame ${first} ms after navigation`);
+    await checkInstallable(page);
     const rules = await until('the rules', async () => { const p = await probe(page, 'ExitRulesPan'); return p && p.shown ? p : null; });
     check(rules.shown, 'the first launch shows the rules');
     await checkPartFramesAddUp(page, 'the rules at rest');

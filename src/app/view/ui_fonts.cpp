@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <future>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -28,12 +27,22 @@ constexpr ImWchar kGameGlyphs[] = {0x0020, 0x007E, 0};
 constexpr float kRegularSizes[] = {16.0f, 26.0f, 40.0f, 64.0f};
 constexpr float kBoldSizes[] = {26.0f, 48.0f};
 
+// Read with stdio rather than a stream: on the page, a std::ifstream alone links in the whole of
+// the C++ locale machinery (some 70 KB of the wasm).
 std::vector<char> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) {
         return {};
     }
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<char> data;
+    char block[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
+        data.insert(data.end(), block, block + got);
+    }
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return failed ? std::vector<char>{} : data;
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <iomanip>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -38,6 +37,17 @@ constexpr std::size_t kFrameTimesKept = 4096;
 // How long the phone buzzes for a heart lost and at the level end.
 constexpr int kSlipBuzzMs = 60;
 constexpr int kLevelEndBuzzMs = 200;
+
+// The page's answers are formatted with printf rather than a string stream: a stream alone links
+// the whole of the C++ locale machinery into the wasm (some 70 KB, a tenth of it).
+[[gnu::format(printf, 1, 2)]] std::string Printed(const char* format, ...) {
+    char text[160];
+    std::va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return std::string(text, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1));
+}
 
 // `?frames=whole` in the page's address: every frame drawn whole into a buffer the browser
 // drops after each frame, as the page did before it kept its buffer (to measure one against
@@ -358,11 +368,8 @@ std::string WebGame::Probe(const std::string& operation, const std::string& arg)
         return "none";
     }
     const Vec2 at = layout_.ToWindow(button->gameObject().rect.center);
-    std::ostringstream out;
-    out << (button->gameObject().activeInHierarchy() ? "shown" : "hidden") << ' '
-        << (button->IsPressable() ? "pressable" : "blocked") << ' ' << std::fixed << std::setprecision(1)
-        << at.x + page::CanvasLeft() << ' ' << at.y + page::CanvasTop();
-    return out.str();
+    return Printed("%s %s %.1f %.1f", button->gameObject().activeInHierarchy() ? "shown" : "hidden",
+                   button->IsPressable() ? "pressable" : "blocked", at.x + page::CanvasLeft(), at.y + page::CanvasTop());
 }
 
 std::string WebGame::ObjectState(const std::string& name) const {
@@ -377,21 +384,18 @@ std::string WebGame::ObjectState(const std::string& name) const {
     const Vec2 topLeft = layout_.ToWindow(r.center - Vec2{r.size.x * 0.5f, r.size.y * 0.5f});
     const Slider* slider = object->GetComponent<Slider>();
     const Text* text = object->GetComponent<Text>();
-    std::ostringstream out;
-    out << (object->activeInHierarchy() ? "shown" : "hidden") << std::fixed << std::setprecision(1) << ' '
-        << topLeft.x + page::CanvasLeft() << ' ' << topLeft.y + page::CanvasTop() << ' ' << r.size.x * layout_.scale << ' '
-        << r.size.y * layout_.scale << ' ' << std::setprecision(4) << (slider != nullptr ? slider->value() : -1.0f) << ' '
-        << (text != nullptr ? text->text : std::string());
-    return out.str();
+    return Printed("%s %.1f %.1f %.1f %.1f %.4f ", object->activeInHierarchy() ? "shown" : "hidden",
+                   topLeft.x + page::CanvasLeft(), topLeft.y + page::CanvasTop(), r.size.x * layout_.scale,
+                   r.size.y * layout_.scale, slider != nullptr ? slider->value() : -1.0f) +
+           (text != nullptr ? text->text : std::string());
 }
 
 std::string WebGame::TargetsText() const {
     const Scene* s = scene();
-    std::ostringstream out;
+    std::string out;
     if (s == nullptr) {
-        return out.str();
+        return out;
     }
-    out << std::fixed << std::setprecision(1);
     for (const auto& object : s->objects()) {
         const Button* button = object->GetComponent<Button>();
         const bool target = (button != nullptr && button->style != ButtonStyle::Invisible) ||
@@ -400,16 +404,14 @@ std::string WebGame::TargetsText() const {
         if (!target || !object->activeInHierarchy() || r.size.x <= 0.0f || r.size.y <= 0.0f) {
             continue;  // hidden, or scrolled out of its view
         }
-        out << object->name() << ' ' << r.size.x * layout_.scale << ' ' << r.size.y * layout_.scale << '\n';
+        out += object->name() + Printed(" %.1f %.1f\n", r.size.x * layout_.scale, r.size.y * layout_.scale);
     }
-    return out.str();
+    return out;
 }
 
 std::string WebGame::FrameStatsText() const {
     const view::FrameStats stats = view::SummarizeFrames(workMs_);
-    std::ostringstream out;
-    out << std::fixed << std::setprecision(3) << "frames " << workMs_.size() << " median " << stats.medianMs << " p99 "
-        << stats.p99Ms << " max " << stats.maxMs << " canvas " << pixelWidth_ << "x" << pixelHeight_;
-    return out.str();
+    return Printed("frames %zu median %.3f p99 %.3f max %.3f canvas %dx%d", workMs_.size(), stats.medianMs, stats.p99Ms,
+                   stats.maxMs, pixelWidth_, pixelHeight_);
 }
 }  // namespace qr::web

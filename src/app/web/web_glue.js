@@ -6,10 +6,17 @@
 // When the start-up's steps were done, in ms from navigation: quietroom.startup.
 var qrStartup = { script: performance.now() };
 
-// The save folder: IndexedDB behind /save, read in before main() starts the launch.
+// The save folder: IndexedDB behind /save, read in before main() starts the launch. Asked for as
+// soon as this script has run (preInit), not once the wasm is compiled (preRun): on a first visit
+// over a slow network the read is done long before the wasm has arrived, and on every visit it
+// is no longer a step between the compiled wasm and the first frame. The file system needs
+// nothing of the wasm for it.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   qrStartup.compiled = performance.now();
+});
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('qr-saves');
