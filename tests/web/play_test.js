@@ -17,7 +17,7 @@
 // no level and a slide off Play presses nothing; the back gesture closing the settings and Enter
 // closing them again; Play by a second finger while the first rests on the screen; a level where
 // the food is answered
-// by touch and the telephone is left to ring out; the level-end panel; the rewarded video's
+// by touch, a decoy tapped (a buzz of the phone) and the telephone left to ring out (a longer buzz); the level-end panel; the rewarded video's
 // stand-in screen watched (the sound suspended meanwhile, the video standing still while the tab
 // is hidden) and closed with Escape; back from the end panel to the menu, where back stays in the
 // game; a second level played until the purse can pay for a floor colour; the shop, a drag on it
@@ -126,6 +126,11 @@ async function openPage(b, url) {
   lines = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  // The phone's buzzes, as the page asks for them (headless Chromium has no motor to ask).
+  await page.evaluateOnNewDocument(() => {
+    window.qrBuzzes = [];
+    Object.defineProperty(navigator, 'vibrate', { configurable: true, value: (ms) => { window.qrBuzzes.push(ms); return true; } });
+  });
   await page.goto(url, { waitUntil: 'load' });
   await waitLog(/^web: first frame \d+ ms after navigation$/, 20000);
   await until('the menu', async () => (await sceneOf(page)) === 'Menu', 20000);
@@ -393,10 +398,20 @@ async function main() {
     await checkTargets(page, 'the level at 360x800');
     const answered = await playLevel(page, 1);
     check(answered[0] === 'OnClickFood', 'the food was disturbed first and answered by touch');
+    // A slip (the first light's decoy: a heart lost) buzzes the phone briefly; the level's end
+    // buzzes it longer.
+    const buzzes = () => page.evaluate(() => window.qrBuzzes.slice());
+    check((await buzzes()).length === 0, 'no buzz for an answer');
+    await tapButton(page, 'fakeButClick', '0');
+    await until('a buzz for the slip', async () => (await buzzes()).length === 1, 3000);
+    check(true, `a tap on a decoy buzzed the phone (${await buzzes()})`);
     const inLevel = await meanColour(page, await shot(page, 'level'), { x: 60, y: 200, w: 240, h: 240 });
     const ended = await waitLog(/^level ended by /, 15000);
     check(/Telephone/.test(ended) && logged(/^earned \d+ coins$/), `the telephone was left to ring out (${ended})`);
     const earned1 = Number(logged(/^earned (\d+) coins$/).match(/\d+/)[0]);
+    await until('a buzz for the level\'s end', async () => (await buzzes()).length === 2, 3000);
+    const [slipBuzz, endBuzz] = await buzzes();
+    check(endBuzz > slipBuzz, `the level's end buzzed the phone, longer than a slip (${slipBuzz} then ${endBuzz} ms)`);
     check(earned1 >= 1, `the answered disturbance earned coins (${earned1})`);
 
     // ---- The level-end panel.
