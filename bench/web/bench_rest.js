@@ -34,7 +34,7 @@ if (!site || !modules || !(seconds > 0)) {
   process.exit(2);
 }
 const puppeteer = browser.loadPuppeteer(modules);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { sleep } = browser;
 const kTicks = 100;  // USER_HZ: /proc's clock ticks a second on Linux
 
 // A Chromium process's part in drawing the page, from its command line: the renderer runs the

@@ -29,7 +29,7 @@ if (!site || !modules || !(runs > 0) || !(seconds > 0)) {
   process.exit(2);
 }
 const puppeteer = browser.loadPuppeteer(modules);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { sleep } = browser;
 const kResponses = ['OnClickLightN1', 'OnClickLightN2', 'OnClickShtora', 'OnClickVentilator', 'OnClickTelefon',
                     'OnClickKreslo', 'OnClickTV', 'OnClickFood', 'OnClickMed'];
 

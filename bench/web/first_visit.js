@@ -37,7 +37,7 @@ if (!site || !modules || !(runs > 0)) {
   process.exit(2);
 }
 const puppeteer = browser.loadPuppeteer(modules);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { sleep } = browser;
 
 const kSlow4G = { offline: false, latency: 562.5, downloadThroughput: (1474.56 * 1024) / 8, uploadThroughput: (675 * 1024) / 8 };
 

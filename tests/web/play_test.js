@@ -63,21 +63,7 @@ function check(ok, what) {
   }
   step(`ok: ${what}`);
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, fn, timeoutMs = 10000, everyMs = 50) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) {
-      return v;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await sleep(everyMs);
-  }
-}
+const { sleep, until } = browser;
 const logged = (re) => lines.find((l) => re.test(l));
 const waitLog = (re, timeoutMs) => until(`the page to log ${re}`, () => logged(re), timeoutMs);
 

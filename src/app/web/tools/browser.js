@@ -46,10 +46,28 @@ async function withFreshBrowser(puppeteer, prefix, fn) {
   }
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Asks fn() every `everyMs` until it gives something true, and returns that; throws "timed out
+// waiting for WHAT" after `timeoutMs`.
+async function until(what, fn, timeoutMs = 10000, everyMs = 50) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) {
+      return v;
+    }
+    if (Date.now() > end) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await sleep(everyMs);
+  }
+}
+
 // A phone's viewport: a tall 360x800 CSS pixels (9:20) at three device pixels each, with touch;
 // a wider one at 2.625; and the narrowest shape the game is laid out for (16:9).
 const kPhone = { width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const kWidePhone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const kShortPhone = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-module.exports = { loadPuppeteer, chromiumPath, launch, withFreshBrowser, kPhone, kWidePhone, kShortPhone };
+module.exports = { loadPuppeteer, chromiumPath, launch, withFreshBrowser, sleep, until, kPhone, kWidePhone, kShortPhone };

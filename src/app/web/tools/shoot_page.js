@@ -16,21 +16,8 @@ if (!site || !modules || !out) {
   process.exit(2);
 }
 const puppeteer = browser.loadPuppeteer(modules);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, fn, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) {
-      return v;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await sleep(50);
-  }
-}
+const { sleep } = browser;
+const until = (what, fn) => browser.until(what, fn, 20000);
 
 async function main() {
   const server = await serve(site, '127.0.0.1', 0);
