@@ -22,13 +22,7 @@ set(log "")
 foreach(run "empty;${QR_FIRST_RUN}" "data;${QR_SCRIPT}")
   list(GET run 0 dir)
   list(GET run 1 script)
-  execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
-                          ${QR_BINARY} --data-dir ${work}/${dir} --seed 7 --network local --script ${script}
-                  WORKING_DIRECTORY ${work}/shots
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 300)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the window session on ${dir} failed (${rc}):\n${err}\n--- output:\n${out}")
-  endif()
+  qr_play_window(out "window session on ${dir}" ${work}/${dir} ${script} local ${work}/shots 300)
   string(APPEND log "${out}")
 endforeach()
 file(WRITE ${work}/session.log "${log}")

@@ -12,13 +12,7 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/data)
 include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
 qr_window_env(${work})
-execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
-                        ${QR_BINARY} --data-dir ${work}/data --seed 7 --network none --script ${QR_SCRIPT}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
-message(STATUS "idle session:\n${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the idle session failed (${rc})")
-endif()
+qr_play_window(out "idle session" ${work}/data ${QR_SCRIPT} none ${work} 120)
 
 # The five reports, in order: the settling rest, the measured one, the one with the first click,
 # the settling rest after the second pause, the one with the second click.

@@ -14,14 +14,7 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/data)
 include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
 qr_window_env(${work})
-execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
-                        ${QR_BINARY} --data-dir ${work}/data --seed 7 --network local --script ${QR_SCRIPT}
-                WORKING_DIRECTORY ${work}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
-message(STATUS "rest session:\n${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the rest session failed (${rc})")
-endif()
+qr_play_window(out "rest session" ${work}/data ${QR_SCRIPT} local ${work} 120)
 
 # The six rests, in order: the menu, the shop, the unmapped window, the window shown again, the
 # window covered by another, and seen again (the report's semicolon would split a CMake list).

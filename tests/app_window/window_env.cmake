@@ -16,3 +16,19 @@ function(qr_window_env work)
     set(ENV{ASAN_OPTIONS} detect_leaks=0)
   endif()
 endfunction()
+
+# qr_play_window(OUT WHAT DATA SCRIPT NETWORK DIR TIMEOUT): the game (QR_BINARY) under xvfb-run
+# on the data folder DATA, playing SCRIPT with the seed 7 and the network NETWORK, in the folder
+# DIR; what it printed in OUT. Its output is shown whatever happens; a run that fails ends the test,
+# saying WHAT failed. Call qr_window_env first.
+function(qr_play_window out what data script network dir timeout)
+  execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                          ${QR_BINARY} --data-dir ${data} --seed 7 --network ${network} --script ${script}
+                  WORKING_DIRECTORY ${dir}
+                  OUTPUT_VARIABLE played ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT ${timeout})
+  message(STATUS "${what}:\n${played}${err}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the ${what} failed (${rc})")
+  endif()
+  set(${out} "${played}" PARENT_SCOPE)
+endfunction()
