@@ -13,11 +13,7 @@ namespace {
 
 // A level a few seconds in, its first disturbance up.
 void StartLevel(test::GameHarness& h) {
-    h.Launch();
-    h.Frames(1);
-    h.Press(op::kExitRulesPan);
-    h.Press(op::kPlay);
-    h.Frames(1);
+    h.StartLevel();
     ASSERT_EQ(h.sceneName(), kMainScene);
     h.Seconds(3.2);
 }

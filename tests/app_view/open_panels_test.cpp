@@ -79,11 +79,7 @@ TEST(OpenPanels, EachMenuPanelKeepsPlayFromATap) {
 
 TEST(OpenPanels, ThePausePanelKeepsTheRoomFromTapsAndKeys) {
     test::GameHarness h;
-    h.Launch();
-    h.Frames(1);
-    h.Press(op::kExitRulesPan);
-    h.Press(op::kPlay);
-    h.Frames(1);
+    h.StartLevel();
     ASSERT_EQ(h.sceneName(), kMainScene);
     h.Seconds(3.2);  // the first disturbance is up
     h.Press(op::kPauseGame, arg::kTrue);
@@ -110,11 +106,7 @@ TEST(OpenPanels, ThePausePanelKeepsTheRoomFromTapsAndKeys) {
 // resumes, and the end panel goes to the menu rather than doing nothing.
 TEST(BackOneStep, PausesResumesAndLeavesTheEndPanelForTheMenu) {
     test::GameHarness h;
-    h.Launch();
-    h.Frames(1);
-    h.Press(op::kExitRulesPan);
-    h.Press(op::kPlay);
-    h.Frames(1);
+    h.StartLevel();
     ASSERT_EQ(h.sceneName(), kMainScene);
     EXPECT_TRUE(PressEscape(h.scene()));
     EXPECT_TRUE(h.scene().Find("PausePan")->activeInHierarchy());

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/scene_query.h"
+#include "game/names.h"
 #include "scenes/game.h"
 #include "state/save_file.h"
 #include "state/save_system.h"
@@ -31,6 +32,15 @@ public:
     // Runs the launch scene; it loads "Menu" at the end of its frame.
     void Launch() {
         engine.LoadSceneNow(kLaunchScene);
+        Frames(1);
+    }
+
+    // The first launch, its rules closed and a level started: the level's first frame has run.
+    void StartLevel() {
+        Launch();
+        Frames(1);
+        Press(op::kExitRulesPan);
+        Press(op::kPlay);
         Frames(1);
     }
 
