@@ -12,11 +12,7 @@ if(NOT TARGET quietroom_desktop)
   return()
 endif()
 
-file(GLOB QR_APP_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/app_window/*.cpp)
-add_executable(test_app_window ${QR_APP_WINDOW_TESTS})
-target_link_libraries(test_app_window PRIVATE quietroom_desktop GTest::gtest GTest::gtest_main)
-target_include_directories(test_app_window PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-gtest_discover_tests(test_app_window DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+qr_add_test_dir(app_window LIBS quietroom_desktop TIMEOUT 120)
 
 # The checker reads PNGs with Debian's stb_image (libstb-dev, which libimgui-dev brings).
 find_package(PkgConfig REQUIRED)
