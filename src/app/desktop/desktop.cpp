@@ -16,6 +16,9 @@
 // given, with options whose data directory is already resolved; app/cli.h declares it.
 
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <future>
 #include <iostream>
 #include <string>
@@ -31,6 +34,15 @@ namespace qr {
 
 int RunDesktop(const CliOptions& options) {
     using namespace desktop;
+#if defined(__GLIBC__)
+    // Every thread allocates from one heap. The set-up's workers (the sounds, the launch, the
+    // fonts) each free megabytes of working memory as they finish; in arenas of their own that
+    // memory would stay resident for the rest of the run, since glibc never gives back the top
+    // of a thread's arena, and the driver's threads, which take over a finished worker's arena,
+    // rarely allocate. In the one heap the frames reuse it. The measured difference was up to
+    // 6 MiB of the window's peak memory, depending on which worker finished first.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const auto complain = [](const std::string& what) { std::cerr << "quietroom: " << what << std::endl; };
     // The sounds are made on a thread of their own while the window opens and draws.
     view::ClipLibrary clips;

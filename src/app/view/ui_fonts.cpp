@@ -79,6 +79,9 @@ BakedFonts BakeFonts(float pixelsPerPoint) {
     baked.pixelsPerPoint = pixelsPerPoint;
     baked.atlas = IM_NEW(ImFontAtlas)();
     ImFontAtlas& atlas = *baked.atlas;
+    // The texture only as tall as the glyphs need: rounded up to a power of two it would be
+    // close to twice that, and every GL we draw with takes any height.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     {
         ImFontConfig config;
         config.GlyphRanges = kGameGlyphs;
