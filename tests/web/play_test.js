@@ -22,7 +22,8 @@
 // is hidden) and closed with Escape; back from the end panel to the menu, where back stays in the
 // game; a second level played until the purse can pay for a floor colour; the shop, a drag on it
 // that scrolls and buys nothing, and that purchase flushed to IndexedDB at once; the settings and
-// a drag of the sound slider; the back gesture closing a panel; the tab being hidden pausing a
+// a drag of the sound slider, then on to the sound off; in the next level a decoy tapped at
+// sound 0 (a heart lost, no buzz); the back gesture closing a panel; the tab being hidden pausing a
 // level, silencing it and drawing nothing, the paused level resting once shown again; then a
 // reload and a browser restart on the same profile, both finding the purse, the colour and the
 // volume as they were left, also once turned to landscape (the turn-the-phone screen, over a
@@ -546,6 +547,20 @@ async function main() {
     }, 3000);
     check(sound > 0.05 && sound < 0.6, `the drag set the sound volume (${sound.toFixed(3)})`);
     await shot(page, 'settings');
+    // And on past its left end: the sound off, which the next level's slip must not buzz.
+    const knob = slider.x + slider.width * sound;
+    await page.touchscreen.touchStart(knob, y);
+    for (let i = 1; i <= 6; i++) {
+      await sleep(40);
+      await page.touchscreen.touchMove(knob - (knob - slider.x + 20) * (i / 6), y);
+    }
+    await sleep(100);
+    await page.touchscreen.touchEnd();
+    const silent = (await until('the slider at its left end', async () => {
+      const s = await object(page, 'SoundSlider');
+      return s.value < 0.001 ? { value: s.value } : null;
+    }, 3000)).value;
+    check(silent === 0, `a drag past the left end turned the sound off (${silent})`);
     await tapButton(page, 'CloseSettings');
     await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
 
@@ -555,6 +570,19 @@ async function main() {
     await sleep(500);
     check(await page.evaluate(() => window.quietroom.wakeLocked()) || !(await page.evaluate(() => !!navigator.wakeLock)),
           'the screen is kept awake while the level runs');
+    // With the sound off a slip costs its heart as ever, and the phone stays still.
+    const hearts = async () => {
+      const first = await object(page, 'Heart0');
+      const last = await object(page, 'Heart2');
+      const box = { x: first.x, y: first.y, w: last.x + last.width - first.x, h: first.height };
+      return meanColour(page, await shot(page, 'hearts'), box);
+    };
+    const heartsFull = await hearts();
+    const buzzesBefore = (await buzzes()).length;
+    await tapButton(page, 'fakeButClick', '0');
+    await until('the slip to cost a heart', async () => colourDistance(heartsFull, await hearts()) > 8, 3000);
+    await sleep(300);
+    check((await buzzes()).length === buzzesBefore, `with the sound off a slip buzzed nothing (${await buzzes()})`);
     await page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
@@ -591,7 +619,7 @@ async function main() {
     await until('the menu', async () => (await sceneOf(page)) === 'Menu', 10000);
     purse = purseOf((await object(page, 'Coins')).text);
     await until('flushes to settle', () => flushed(page, flushesBeforeFinish), 10000, 10);
-    const expect = { purse, sound };
+    const expect = { purse, sound: silent };
 
     // ---- A second tab of the same browser is refused while this one plays.
     const second = await b.newPage();
