@@ -102,6 +102,16 @@ async function meanColour(page, png, box) {
 }
 const colourDistance = (a, b) => Math.max(...a.map((v, i) => Math.abs(v - b[i])));
 
+// A finger put down at `from` and moved to `to` in `steps` even steps, `stepMs` apart; it stays
+// down until the caller lifts it (touchEnd).
+async function slideFinger(page, from, to, steps, stepMs) {
+  await page.touchscreen.touchStart(from.x, from.y);
+  for (let i = 1; i <= steps; i++) {
+    await sleep(stepMs);
+    await page.touchscreen.touchMove(from.x + (to.x - from.x) * (i / steps), from.y + (to.y - from.y) * (i / steps));
+  }
+}
+
 async function shot(page, name) {
   const png = await page.screenshot({ type: 'png', path: path.join(work, `${name}.png`) });
   return png;
@@ -349,11 +359,7 @@ async function main() {
     check((await sceneOf(page)) === 'Menu' && !logged(/^web: scene Main$/) && !(await probe(page, 'CloseSettings')).shown,
           'a quick second touch where Close was closed the settings once and started no level');
     const playAt = await probe(page, 'Play');
-    await page.touchscreen.touchStart(playAt.x, playAt.y);
-    for (let i = 1; i <= 6; i++) {
-      await sleep(30);
-      await page.touchscreen.touchMove(playAt.x, playAt.y - 45 * i);
-    }
+    await slideFinger(page, playAt, { x: playAt.x, y: playAt.y - 270 }, 6, 30);
     await page.touchscreen.touchEnd();
     await sleep(800);
     check((await sceneOf(page)) === 'Menu' && !logged(/^web: scene Main$/), 'a slide off Play pressed nothing');
@@ -490,11 +496,7 @@ async function main() {
     const savesBefore = lines.filter((l) => l === 'Data saved').length;
     const dragX = swatch.x + swatch.width / 2;
     const dragY = swatch.y + swatch.height * 0.85;
-    await page.touchscreen.touchStart(dragX, dragY);
-    for (let i = 1; i <= 4; i++) {
-      await sleep(30);
-      await page.touchscreen.touchMove(dragX, dragY - 30 * i);
-    }
+    await slideFinger(page, { x: dragX, y: dragY }, { x: dragX, y: dragY - 120 }, 4, 30);
     await sleep(300);
     const under = await object(page, 'WallsSlot3');
     const endY = dragY - 120;
@@ -506,11 +508,7 @@ async function main() {
     check(dragged.height > 0 && dragged.y < swatch.y - 60, `the drag scrolled the shop (${swatch.y} -> ${dragged.y})`);
     check(lines.filter((l) => l === 'Data saved').length === savesBefore && !(await object(page, 'CantBuyItem')).shown &&
           purseOf((await object(page, 'ShopCoins')).text) === purse, 'the drag on the shop bought nothing');
-    await page.touchscreen.touchStart(dragX, dragY - 120);
-    for (let i = 1; i <= 4; i++) {
-      await sleep(30);
-      await page.touchscreen.touchMove(dragX, dragY - 120 + 40 * i);
-    }
+    await slideFinger(page, { x: dragX, y: dragY - 120 }, { x: dragX, y: dragY + 40 }, 4, 30);
     await page.touchscreen.touchEnd();
     await sleep(400);
     // The purchase reaches IndexedDB at once, before any hide or close of the tab.
@@ -534,11 +532,7 @@ async function main() {
     const y = slider.y + slider.height / 2;
     const from = slider.x + slider.width * 0.97;
     const to = slider.x + slider.width * 0.3;
-    await page.touchscreen.touchStart(from, y);
-    for (let i = 1; i <= 8; i++) {
-      await sleep(40);
-      await page.touchscreen.touchMove(from + (to - from) * (i / 8), y);
-    }
+    await slideFinger(page, { x: from, y }, { x: to, y }, 8, 40);
     await sleep(100);
     await page.touchscreen.touchEnd();
     const sound = await until('the slider to move', async () => {
@@ -549,11 +543,7 @@ async function main() {
     await shot(page, 'settings');
     // And on past its left end: the sound off, which the next level's slip must not buzz.
     const knob = slider.x + slider.width * sound;
-    await page.touchscreen.touchStart(knob, y);
-    for (let i = 1; i <= 6; i++) {
-      await sleep(40);
-      await page.touchscreen.touchMove(knob - (knob - slider.x + 20) * (i / 6), y);
-    }
+    await slideFinger(page, { x: knob, y }, { x: slider.x - 20, y }, 6, 40);
     await sleep(100);
     await page.touchscreen.touchEnd();
     const silent = (await until('the slider at its left end', async () => {
