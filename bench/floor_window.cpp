@@ -192,11 +192,7 @@ int main(int argc, char** argv) {
     out << "bench: idle cpu " << idleShare << " % of one core (every frame drawn at 60 Hz for " << idleSeconds << " s)\n";
     out << "bench: first frame presented " << firstFrameSeconds * 1000.0 << " ms after the process started\n";
     out << "bench: peak resident memory " << PeakResidentKiB() << " KiB\n";
-    {
-        const qr::view::ResidentParts parts = qr::view::ResidentNow();
-        out << "bench: resident at the end, KiB: heap " << parts.heapKiB << ", anonymous " << parts.anonymousKiB << ", LLVM "
-            << parts.llvmKiB << ", GL driver " << parts.driverKiB << ", other files " << parts.otherFilesKiB << "\n";
-    }
+    out << qr::view::ResidentAtTheEndLine(qr::view::ResidentNow()) << "\n";
     std::cout << out.str() << std::flush;
 
     SDL_GL_DeleteContext(gl);

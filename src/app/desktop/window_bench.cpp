@@ -89,11 +89,7 @@ void WindowBench::Print(int w, int h, std::ostream& out) const {
     text << "bench: first frame presented " << std::max(0.0, firstFrameSeconds_) * 1000.0 << " ms after the process started\n";
     text << "bench: peak resident memory " << view::PeakResidentKiB() << " KiB\n";
     // Where it lies, for scripts/bench-window's breakdown beside the floor's.
-    {
-        const view::ResidentParts parts = view::ResidentNow();
-        text << "bench: resident at the end, KiB: heap " << parts.heapKiB << ", anonymous " << parts.anonymousKiB << ", LLVM "
-            << parts.llvmKiB << ", GL driver " << parts.driverKiB << ", other files " << parts.otherFilesKiB << "\n";
-    }
+    text << view::ResidentAtTheEndLine(view::ResidentNow()) << "\n";
     out << text.str() << std::flush;
 }
 

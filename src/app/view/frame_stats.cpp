@@ -80,6 +80,12 @@ ResidentParts ResidentPartsOf(std::istream& in) {
     return parts;
 }
 
+std::string ResidentAtTheEndLine(const ResidentParts& parts) {
+    return "bench: resident at the end, KiB: heap " + std::to_string(parts.heapKiB) + ", anonymous " +
+           std::to_string(parts.anonymousKiB) + ", LLVM " + std::to_string(parts.llvmKiB) + ", GL driver " +
+           std::to_string(parts.driverKiB) + ", other files " + std::to_string(parts.otherFilesKiB);
+}
+
 double ProcessCpuSeconds() {
     timespec t{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) {

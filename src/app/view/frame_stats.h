@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace qr::view {
@@ -34,6 +35,9 @@ struct ResidentParts {
 [[nodiscard]] ResidentParts ResidentNow();
 // The same from the text of an smaps file.
 [[nodiscard]] ResidentParts ResidentPartsOf(std::istream& smaps);
+// The line the game's and the floor's window benchmarks both end with, which scripts/bench-window
+// reads: "bench: resident at the end, KiB: heap H, anonymous A, LLVM L, GL driver D, other files O".
+[[nodiscard]] std::string ResidentAtTheEndLine(const ResidentParts& parts);
 
 // CPU time this process has used so far, user and system, on all its threads (llvmpipe draws on
 // threads of its own), in seconds.
