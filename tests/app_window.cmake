@@ -84,3 +84,13 @@ add_test(NAME AppWindow.RefusesToPlayWithoutADisplay
          COMMAND sh -c "rm -rf \"$1\"; out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"$0\" --data-dir \"$1\" 2>&1); status=$?; printf '%s\\n' \"$out\"; printf 'exit status %s\\n' $status; ls -A \"$1\" 2>/dev/null; [ $status -eq 1 ] && printf '%s' \"$out\" | grep -q 'no display to open the window on' && [ ! -e \"$1/progress.sav\" ]"
                  $<TARGET_FILE:quietroom> ${CMAKE_BINARY_DIR}/app_window_no_display)
 set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES TIMEOUT 60)
+
+# AppWindow.CopyInAndOut: a copy loaded with --load-copy through the copy's question, and Save a
+# copy's file in the documents folder (copy_session.cmake).
+add_test(NAME AppWindow.CopyInAndOut
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/copy.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_copy
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/copy_session.cmake)
+set_tests_properties(AppWindow.CopyInAndOut PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
