@@ -1,5 +1,7 @@
 #include "state/save_copy.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "state/save_file_names.h"
@@ -46,6 +48,19 @@ constexpr std::string_view kTooLarge = "the file is larger than 1 MiB, far large
         return false;
     }
     return false;
+}
+
+// Where the old save goes. A link at that name is not followed: the old save takes the link's
+// place, and whatever it pointed at (in a folder someone else can write to, anything of the
+// player's) stays as it was.
+[[nodiscard]] save_detail::WriteTarget BeforeLoadTarget(const std::string& beforeLoad) {
+    struct stat st {};
+    if (::lstat(beforeLoad.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        save_detail::WriteTarget target;
+        target.path = beforeLoad;
+        return target;
+    }
+    return save_detail::TargetOf(beforeLoad);
 }
 
 }  // namespace
@@ -129,7 +144,7 @@ CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, const std::
     // The old save must be safe on disk before the save is replaced: a crash in between leaves
     // both, never neither.
     const std::string beforeLoad = path + std::string(kBeforeLoadSuffix);
-    const save_detail::WriteResult kept = save_detail::WriteDurably(save_detail::TargetOf(beforeLoad), old);
+    const save_detail::WriteResult kept = save_detail::WriteDurably(BeforeLoadTarget(beforeLoad), old);
     if (kept.outcome != save_detail::WriteOutcome::Written) {
         load.error = "the old save could not be kept as " + NameOf(beforeLoad) + " (" +
                      (kept.error.empty() ? "not safe on disk" : kept.error) + ")";

@@ -231,6 +231,23 @@ TEST_F(CopiesPanel, WhereTheOldSaveCannotBeKeptTheCopyIsNotLoaded) {
     EXPECT_EQ(MenuPurse(), "37");
 }
 
+// A link planted where the old save goes is replaced, not written through.
+TEST_F(CopiesPanel, ALinkWhereTheOldSaveGoesIsNotFollowed) {
+    const std::string copy = GameWrittenCopy(5000);
+    const Bytes oldSave = ReadAll(h.savePath());
+    const std::string victim = copyDir.file("notes.txt");
+    WriteAll(victim, Bytes{'m', 'i', 'n', 'e'});
+    fs::create_symlink(victim, BeforeLoad());
+    HandOver(copy);
+    h.Press(op::kConfirmLoadCopy);
+    h.Frames(2);
+
+    EXPECT_EQ(ReadAll(victim), (Bytes{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(fs::is_symlink(BeforeLoad()));
+    EXPECT_EQ(ReadAll(BeforeLoad()), oldSave);
+    EXPECT_EQ(ReadAll(h.savePath()), ReadAll(copy));
+}
+
 // A copy's values go through the same mends as any load: the save then holds the mended record.
 TEST_F(CopiesPanel, ACopysOutOfRangeValuesAreMendedAsAnyLoadMendsThem) {
     std::string text = RecordToJson(h.record);
