@@ -101,9 +101,19 @@ TEST_F(LoadCopy, HeadlessARefusedCopyEndsWithItsReasonAndLeavesNoTrace) {
         EXPECT_NE(r.err.find("Nothing was changed"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(data() + "/progress.sav.before-load"));
     }
-    const Ran missing = Quietroom("--headless --data-dir '" + data() + "' --load-copy '" + tmp.file("nothing.sav") + "'");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("there is no file"), std::string::npos) << missing.err;
+    // Files no save can be: nothing there, and a device that never ends (never read whole).
+    const struct {
+        std::string path;
+        const char* reason;
+    } unreadable[] = {
+        {tmp.file("nothing.sav"), "there is no file"},
+        {"/dev/zero", "not a regular file"},
+    };
+    for (const auto& u : unreadable) {
+        const Ran r = Quietroom("--headless --data-dir '" + data() + "' --load-copy '" + u.path + "'");
+        EXPECT_EQ(r.status, 1) << u.path;
+        EXPECT_NE(r.err.find(u.reason), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(LoadCopy, AScriptHandsACopyOverAndAnswersTheQuestion) {
