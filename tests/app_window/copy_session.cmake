@@ -2,9 +2,10 @@
 # question answered with a click where Yes is drawn), and Save a copy's file in the documents
 # folder. The save then holds the copy's bytes exactly, the old save is kept beside it, the menu
 # shows the copy's purse, and the copy written out is the save, byte for byte. A second run, whose
-# home folder has no Documents, puts its copy in the home folder itself.
+# home folder has no Documents, puts its copy in the home folder itself. Then the copy is dropped
+# onto the window through the X drag-and-drop protocol (copy_drop_session.sh), with the same end.
 #
-# Needs QR_BINARY, QR_SCRIPT, QR_WORK_DIR.
+# Needs QR_BINARY, QR_SCRIPT, QR_DROPPER, QR_DROP_DRIVER, QR_DROP_SCRIPT, QR_WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/window_env.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/prepared_save.cmake)
@@ -83,3 +84,35 @@ file(WRITE ${QR_WORK_DIR}/home/.config/user-dirs.dirs "# written by xdg-user-dir
 check_run(home home/Papers)
 file(MAKE_DIRECTORY ${QR_WORK_DIR}/bare)
 check_run(bare bare)
+
+# A drop: a fresh room, the copy dropped onto the window while it plays, the question answered.
+set(data ${QR_WORK_DIR}/window-drop)
+file(MAKE_DIRECTORY ${data})
+execute_process(COMMAND ${QR_BINARY} --headless --data-dir ${data} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the headless launch failed (${rc})")
+endif()
+execute_process(COMMAND ${QR_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                        sh ${QR_DROP_DRIVER} ${QR_BINARY} ${data} ${QR_DROP_SCRIPT} ${QR_WORK_DIR}/drop.log
+                           ${QR_DROPPER} ${QR_WORK_DIR}/copy.sav
+                RESULT_VARIABLE rc OUTPUT_VARIABLE driver_out ERROR_VARIABLE driver_err TIMEOUT 300)
+file(READ ${QR_WORK_DIR}/drop.log played)
+message(STATUS "the window (a drop):\n${driver_out}${driver_err}${played}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the drop session failed (${rc})")
+endif()
+foreach(line
+    "probe-shown: CopyAskPan hidden"
+    "probe-shown: CopyAskPan shown"
+    "tap: ConfirmLoadCopy -> reached ConfirmLoadCopy"
+    "probe-label: Coins shown text 5000")
+  string(FIND "${played}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the window did not print \"${line}\" after the drop")
+  endif()
+endforeach()
+file(SHA256 ${QR_WORK_DIR}/copy.sav copy_sum)
+file(SHA256 ${data}/progress.sav save_sum)
+if(NOT copy_sum STREQUAL save_sum)
+  message(FATAL_ERROR "after the drop the save does not hold the copy's bytes")
+endif()
