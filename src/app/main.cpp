@@ -60,10 +60,7 @@ bool LoadCopyHeadless(HeadlessHost& host, const std::string& file) {
     if (yes == nullptr || !yes->Press()) {
         return refused();
     }
-    // A good copy starts the menu again; a copy that could not be written leaves a note.
-    for (int frame = 0; frame < kCopyFrames && !host.engine().SceneLoadPending() && !shown(objects::kCopyNotePan); ++frame) {
-        host.Frame();
-    }
+    // A good copy starts the menu again; a copy that could not be written leaves a note at once.
     if (shown(objects::kCopyNotePan)) {
         return refused();
     }
