@@ -42,7 +42,13 @@ EM_JS(int, qr_js_download, (const char* name, const std::uint8_t* data, int size
 // The file chooser. The tap that asked is still the page's latest user activation, which a
 // chooser needs. Only one file; its size decides before a byte of it is read.
 EM_JS(void, qr_js_choose, (double limit), {
+    // One chooser at a time: one the player closed without a choice goes now.
+    var old = document.getElementById('qr-copy-chooser');
+    if (old) {
+        old.remove();
+    }
     var input = document.createElement('input');
+    input.id = 'qr-copy-chooser';
     input.type = 'file';
     input.accept = '.sav,application/octet-stream';
     input.style.display = 'none';
@@ -71,6 +77,7 @@ EM_JS(void, qr_js_choose, (double limit), {
             Module.ccall('qr_web_copy_refused', null, ['string', 'string'], [file.name, 'the file could not be read (' + e + ')']);
         });
     });
+    input.addEventListener('cancel', function () { input.remove(); });
     document.body.appendChild(input);
     input.click();
 });
