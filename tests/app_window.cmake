@@ -84,3 +84,21 @@ add_test(NAME AppWindow.RefusesToPlayWithoutADisplay
          COMMAND sh -c "rm -rf \"$1\"; out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"$0\" --data-dir \"$1\" 2>&1); status=$?; printf '%s\\n' \"$out\"; printf 'exit status %s\\n' $status; ls -A \"$1\" 2>/dev/null; [ $status -eq 1 ] && printf '%s' \"$out\" | grep -q 'no display to open the window on' && [ ! -e \"$1/progress.sav\" ]"
                  $<TARGET_FILE:quietroom> ${CMAKE_BINARY_DIR}/app_window_no_display)
 set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES TIMEOUT 60)
+
+# AppWindow.CopyInAndOut: a copy loaded with --load-copy and one dropped onto the window, each
+# through the copy's question, and Save a copy's file in the documents folder (copy_session.cmake).
+# xdnd_drop drops a file onto a window through the X drag-and-drop protocol, as a file manager
+# does (xdotool cannot drag files).
+pkg_check_modules(QR_X11_DROP REQUIRED IMPORTED_TARGET x11)
+add_executable(xdnd_drop ${CMAKE_SOURCE_DIR}/tests/app_window/xdnd_drop.c)
+target_link_libraries(xdnd_drop PRIVATE PkgConfig::QR_X11_DROP)
+add_test(NAME AppWindow.CopyInAndOut
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_DROPPER=$<TARGET_FILE:xdnd_drop>
+                 -DQR_DROP_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/copy_drop_session.sh
+                 -DQR_DROP_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/copy_drop.script
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/copy.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_copy
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/copy_session.cmake)
+set_tests_properties(AppWindow.CopyInAndOut PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)

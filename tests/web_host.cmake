@@ -1,7 +1,8 @@
 # The web page (src/app/web) built and played in headless Chromium: WebHost.Build runs
 # `scripts/web --build-only` into this build's web/ folder (Dear ImGui's source, puppeteer-core
 # and the emscripten build all stay in there), WebHost.PlaysByTouchAndKeepsProgress drives the
-# page by touch through tests/web/play_test.js (see its header for what it plays and checks).
+# page by touch through tests/web/play_test.js (see its header for what it plays and checks), and
+# WebHost.CopyCrossesBetweenThePageAndTheNativeGame carries a copy of the save both ways.
 #
 # Registered where emcmake, node and Chromium are installed (QR_CHROMIUM names another browser).
 # Not in the sanitizer build: the page is not instrumented, so once, in the normal build, is enough.
@@ -27,4 +28,14 @@ add_test(NAME WebHost.PlaysByTouchAndKeepsProgress
          COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/play_test.js
                  ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_play)
 set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400
+                     ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
+
+# WebHost.CopyCrossesBetweenThePageAndTheNativeGame: the page's Save a copy caught as a download
+# and loaded by the native game headless, a native save loaded on the page through its file
+# chooser and downloaded again, byte for byte both ways; a 2 MiB file and one that is no save
+# refused with nothing changed (tests/web/copy_test.js).
+add_test(NAME WebHost.CopyCrossesBetweenThePageAndTheNativeGame
+         COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/copy_test.js
+                 ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_copy $<TARGET_FILE:quietroom>)
+set_tests_properties(WebHost.CopyCrossesBetweenThePageAndTheNativeGame PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 300
                      ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")

@@ -14,6 +14,7 @@
 #include "engine/compat/charconv.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/script/script_source.h"
+#include "state/save_copy.h"
 #include "state/save_file.h"
 
 namespace qr {
@@ -23,9 +24,12 @@ namespace {
 // The game's own script commands, for the help text and for AddGameScriptCommands.
 constexpr const char* kRecordUsage = "record                   print \"record: \" and the record's JSON text";
 constexpr const char* kDeleteSaveUsage = "delete-save              delete the save file";
+constexpr const char* kCopyFileUsage =
+    "copy-file PATH           hand the game the copy at PATH, as the page's file chooser or a drop does";
 
 constexpr const char* kSynopsis =
     "usage: quietroom [--data-dir DIR] [--headless] [--script FILE|-] [--seed N] [--network none|mobile|local]\n"
+    "                 [--load-copy FILE]\n"
     "       quietroom --bench-frames N [--data-dir DIR] [--seed N]\n"
     "       quietroom --headless --autoplay N [--reaction SECONDS] [--mistakes RATE] [--report-memory]\n"
     "                 [--verbose] [--data-dir DIR] [--seed N] [--network none|mobile|local]\n"
@@ -45,6 +49,9 @@ constexpr const char* kOptions =
     "  --seed N                 seed the random generator, for a run that repeats exactly\n"
     "  --network none|mobile|local\n"
     "                           what the network reachability reports at the start (local)\n"
+    "  --load-copy FILE         offer a copy of a save (Save a copy made it, on any host) at the\n"
+    "                           menu: the window asks before it replaces the progress; headless\n"
+    "                           it is loaded at once (the old save kept as progress.sav.before-load)\n"
     "  --bench-frames N         the window's benchmark: draw N frames of a running level as\n"
     "                           fast as possible and print the frame times and peak memory\n"
     "  --autoplay N             a bot plays N levels headless like a player (reacting,\n"
@@ -93,6 +100,7 @@ std::string UsageText() {
     text += ScriptRunner::BuiltinUsage();
     text += std::string("  ") + kRecordUsage + "\n";
     text += std::string("  ") + kDeleteSaveUsage + "\n";
+    text += std::string("  ") + kCopyFileUsage + "\n";
     return text;
 }
 
@@ -123,6 +131,7 @@ constexpr OptionRow kOptionTable[] = {
     {"--script", OptionGroup::Game, 1, ""},
     {"--seed", OptionGroup::Game, 1, ""},
     {"--network", OptionGroup::Game, 1, ""},
+    {"--load-copy", OptionGroup::Game, 1, "--load-copy needs the copy's file"},
     {"--bench-frames", OptionGroup::Bench, 1, ""},
     {"--autoplay", OptionGroup::Bot, 1, ""},
     {"--reaction", OptionGroup::Bot, 1, ""},
@@ -167,6 +176,13 @@ std::string ParseGameOption(std::string_view name, const Values& v, ParseState& 
             return "--script needs a file name or -";
         }
         o.script = v[0];
+        return {};
+    }
+    if (name == "--load-copy") {
+        if (v[0].empty()) {
+            return "--load-copy needs the copy's file, not an empty text";
+        }
+        o.loadCopy = v[0];
         return {};
     }
     if (name == "--seed") {
@@ -255,6 +271,9 @@ std::string CheckCombinations(const ParseState& s) {
     }
     if (o.autoplay != 0 && o.benchFrames != 0) {
         return "--autoplay cannot be combined with --bench-frames";
+    }
+    if (!o.loadCopy.empty() && (o.autoplay != 0 || o.benchFrames != 0)) {
+        return std::string("--load-copy cannot be combined with ") + (o.autoplay != 0 ? "--autoplay" : "--bench-frames");
     }
     if (s.headlessGiven && o.benchFrames != 0) {
         return "--bench-frames measures the window, so it cannot be combined with --headless";
@@ -399,6 +418,20 @@ void AddGameScriptCommands(ScriptRunner& runner, const GameContext& context, con
                           }
                           return CommandResult::Ok();
                       });
+}
+
+void AddCopyScriptCommands(ScriptRunner& runner, CopyShelf& shelf) {
+    runner.AddCommand("copy-file", kCopyFileUsage, [&shelf](const std::vector<std::string>& args) {
+        if (args.empty()) {
+            return CommandResult::Error("copy-file needs the copy's file");
+        }
+        std::string path = args[0];
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            path += " " + args[i];
+        }
+        shelf.Offer(ReadCopyFile(path));
+        return CommandResult::Ok();
+    });
 }
 
 }  // namespace qr

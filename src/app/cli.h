@@ -4,6 +4,7 @@
 // headless host or to the window (RunDesktop, built with the desktop host).
 //
 //   quietroom [--data-dir DIR] [--headless] [--script FILE|-] [--seed N] [--network none|mobile|local]
+//             [--load-copy FILE]
 //   quietroom --bench-frames N [--data-dir DIR] [--seed N]
 //   quietroom --headless --autoplay N [--reaction SECONDS] [--mistakes RATE] [--report-memory] [--verbose]
 //   quietroom --print-save FILE
@@ -51,6 +52,8 @@ struct CliOptions {
     std::optional<std::uint64_t> seed;
     NetworkReachability network = NetworkReachability::ReachableViaLocalAreaNetwork;
     bool networkGiven = false;  // --network was given; without it the window asks the system
+    // --load-copy FILE: a copy of a save offered at the menu (the window asks; headless loads it).
+    std::string loadCopy;
     long long benchFrames = 0;  // --bench-frames N: the window's frame-time benchmark (0: none)
     // --autoplay N: the bot plays N levels headless (0: no bot), with its --reaction SECONDS,
     // --mistakes RATE and --report-memory; --verbose also prints the game's log lines.
@@ -95,6 +98,10 @@ using EnvLookup = std::function<const char*(const char*)>;
 // memory; `delete-save` deletes the save file (the data directory + settings.folder). `out` is
 // where `record` prints.
 void AddGameScriptCommands(ScriptRunner& runner, const GameContext& context, const std::string& dataDir, std::ostream& out);
+
+// `copy-file PATH`: hands the game the copy at PATH through `shelf`, as the page's file chooser or
+// a drop onto the window does. Both hosts add it.
+void AddCopyScriptCommands(ScriptRunner& runner, CopyShelf& shelf);
 
 // The window, defined by the desktop host (src/app/desktop) when it is built; main() calls it only
 // when the build defines QR_HAVE_DESKTOP. Gets prepared options (dataDir resolved) and returns the

@@ -16,10 +16,15 @@
 #include "app/cli.h"
 #include "app/game_session.h"
 #include "app/players/autoplay.h"
+#include "engine/game_object.h"
 #include "engine/headless/host.h"
+#include "engine/scene.h"
+#include "engine/scene_query.h"
+#include "engine/ui.h"
 #include "engine/script/script_runner.h"
 #include "engine/script/script_source.h"
 #include "scenes/game.h"
+#include "state/save_copy.h"
 #include "state/data_dir_lock.h"
 #include "state/save_system.h"
 #include "state/save_tool.h"
@@ -29,6 +34,41 @@ namespace {
 
 // Frames of the menu a headless run without a script shows before it ends.
 constexpr int kMenuFramesWithoutScript = 10;
+// Frames the menu has to take up a copy handed over at the start, and to start again with it.
+constexpr int kCopyFrames = 10;
+
+// --load-copy headless: the copy goes through the menu as a player's would (the check, the
+// question, the save), with the command line's yes for the question. False, said on standard
+// error, when the copy is refused or cannot be written.
+bool LoadCopyHeadless(HeadlessHost& host, const std::string& file) {
+    host.copies().Offer(ReadCopyFile(file));
+    const auto shown = [&host](const char* name) {
+        Scene* scene = host.engine().currentScene();
+        GameObject* object = scene != nullptr ? scene->Find(name) : nullptr;
+        return object != nullptr && object->activeSelf();
+    };
+    const auto refused = [&host, &file] {
+        GameObject* note = host.engine().currentScene()->Find(objects::kCopyNoteText);
+        const Text* text = note != nullptr ? note->GetComponent<Text>() : nullptr;
+        std::cerr << "quietroom: " << file << ": " << (text != nullptr ? text->text : "the menu took no copy") << "\n";
+        return false;
+    };
+    for (int frame = 0; frame < kCopyFrames && !shown(objects::kCopyAskPan) && !shown(objects::kCopyNotePan); ++frame) {
+        host.Frame();
+    }
+    Button* yes = shown(objects::kCopyAskPan) ? FindButton(*host.engine().currentScene(), op::kConfirmLoadCopy, "") : nullptr;
+    if (yes == nullptr || !yes->Press()) {
+        return refused();
+    }
+    // A good copy starts the menu again; a copy that could not be written leaves a note at once.
+    if (shown(objects::kCopyNotePan)) {
+        return refused();
+    }
+    for (int frame = 0; frame < kCopyFrames && host.engine().SceneLoadPending(); ++frame) {
+        host.Frame();
+    }
+    return true;
+}
 
 int RunHeadless(const CliOptions& options) {
     // The session outlives the host: the scenes it owns refer to the session's record.
@@ -44,6 +84,7 @@ int RunHeadless(const CliOptions& options) {
     if (!options.script.empty()) {
         runner.emplace(host.MakeScriptHooks());
         AddGameScriptCommands(*runner, session.context(), options.dataDir, std::cout);
+        AddCopyScriptCommands(*runner, host.copies());
         if (!runner->LoadText(options.scriptText)) {
             return kExitUsage;
         }
@@ -53,6 +94,9 @@ int RunHeadless(const CliOptions& options) {
         const Scene* scene = host.engine().currentScene();
         std::cerr << "quietroom: the launch did not hand over to \"" << kMenuScene << "\" within " << kLaunchFrameLimit
                   << " frames (scene now: \"" << (scene != nullptr ? scene->name() : "") << "\")\n";
+        return kExitFailure;
+    }
+    if (!options.loadCopy.empty() && !LoadCopyHeadless(host, options.loadCopy)) {
         return kExitFailure;
     }
     if (options.autoplay != 0) {

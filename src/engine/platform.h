@@ -1,6 +1,6 @@
 // The platform services the game reaches through the engine: where its data lives, whether the
-// network can be reached, opening an address outside the game, the log, and the rewarded-video
-// service of the advertising SDK. Each is a small interface; the headless host (tests, scripts)
+// network can be reached, opening an address outside the game, the log, the rewarded-video
+// service of the advertising SDK, and the shelf where the player keeps copies of the save. Each is a small interface; the headless host (tests, scripts)
 // and the desktop host provide implementations. The engine holds non-owning pointers; the host
 // owns the services and outlives the engine.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/copy_shelf.h"
 #include "engine/event.h"
 
 namespace qr {
@@ -93,6 +94,8 @@ struct Platform {
     INetworkReachability* network = nullptr;
     IUrlOpener* urlOpener = nullptr;
     IRewardedVideoService* ads = nullptr;
+    // Where the player keeps copies of the save (engine/copy_shelf.h); null: this host keeps none.
+    CopyShelf* copies = nullptr;
 };
 
 // The Platform of a host's own services, which it keeps and which outlive the engine; every host

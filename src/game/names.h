@@ -38,6 +38,11 @@ inline constexpr const char* kCloseShop = "CloseShop";
 inline constexpr const char* kPaletteDone = "PaletteDone";  // the colour picker's Done
 inline constexpr const char* kFurniture = "Furniture";      // argument: furniture slot 0..5
 inline constexpr const char* kCloseSettings = "CloseSettings";
+inline constexpr const char* kSaveACopy = "SaveACopy";
+inline constexpr const char* kLoadACopy = "LoadACopy";
+inline constexpr const char* kConfirmLoadCopy = "ConfirmLoadCopy";  // the copy question's yes
+inline constexpr const char* kCancelLoadCopy = "CancelLoadCopy";    // and its no
+inline constexpr const char* kCloseCopyNote = "CloseCopyNote";
 inline constexpr const char* kRateIt = "RateIt";
 inline constexpr const char* kRateLater = "RateLater";
 }  // namespace op
@@ -60,6 +65,10 @@ namespace objects {
 inline constexpr const char* kMenuCoins = "Coins";      // the menu's purse
 inline constexpr const char* kShopCoins = "ShopCoins";  // the shop's purse
 inline constexpr const char* kEndCoins = "CoinsText";   // the end panel's coins of the level
+// The copy's question and note (headless --load-copy answers the one and reads the other).
+inline constexpr const char* kCopyAskPan = "CopyAskPan";
+inline constexpr const char* kCopyNotePan = "CopyNotePan";
+inline constexpr const char* kCopyNoteText = "CopyNoteText";
 }  // namespace objects
 
 // ---- Pictures the hosts draw themselves (no files): the three coin heaps of the end panel, a
@@ -93,6 +102,8 @@ inline constexpr const char* kModal[] = {
     "SettingsPan",
     "ResetConfirmPan",
     "RatePan",
+    "CopyAskPan",
+    "CopyNotePan",
     // The level.
     "PausePan",
     "LevelEndPanel",

@@ -29,6 +29,7 @@
 #include "room/room.h"
 #include "scenes/game.h"
 #include "scenes/widgets.h"
+#include "settings/copies.h"
 #include "settings/rate_the_app.h"
 #include "settings/settings.h"
 
@@ -150,6 +151,7 @@ struct Controller {
     Menu* menu = nullptr;
     Shop* shop = nullptr;
     Settings* settings = nullptr;
+    Copies* copies = nullptr;
 };
 
 void BuildMainScreen(Scene& scene, const Controller& c) {
@@ -357,7 +359,7 @@ void BuildShopPanel(Scene& scene, const Controller& c, const Room& room) {
 
 void BuildSettingsPanel(Scene& scene, const Controller& c) {
     Settings* settings = c.settings;
-    GameObject& panel = MakePanel(scene, "SettingsPan", nullptr, Rect{{270.0f, 480.0f}, {480.0f, 640.0f}}, kPanelColor);
+    GameObject& panel = MakePanel(scene, "SettingsPan", nullptr, Rect{{270.0f, 480.0f}, {480.0f, 760.0f}}, kPanelColor);
     panel.SetActive(false);
     settings->SettingsPan = &panel;
     c.menu->SettingsPan = &panel;
@@ -422,8 +424,38 @@ void BuildSettingsPanel(Scene& scene, const Controller& c) {
         }
     }
 
-    MakeButton(scene, "SettingsClose", &panel, Rect{{270.0f, 746.0f}, {220.0f, kFingerTarget}}, kButtonColor, "Close", 28.0f,
+    // A copy of the room the player keeps: side by side under the volumes.
+    Copies* copies = c.copies;
+    MakeButton(scene, "SaveCopyButton", &panel, Rect{{150.0f, 716.0f}, {210.0f, kFingerTarget}}, kButtonColor, "Save a copy",
+               24.0f, op::kSaveACopy, "", [copies] { copies->SaveACopy(); });
+    MakeButton(scene, "LoadCopyButton", &panel, Rect{{390.0f, 716.0f}, {210.0f, kFingerTarget}}, kButtonColor, "Load a copy",
+               24.0f, op::kLoadACopy, "", [copies] { copies->LoadACopy(); });
+
+    MakeButton(scene, "SettingsClose", &panel, Rect{{270.0f, 810.0f}, {220.0f, kFingerTarget}}, kButtonColor, "Close", 28.0f,
                op::kCloseSettings, "", [settings] { settings->CloseSettings(); });
+}
+
+// The copy's question and the copy's note, above every other panel: a copy handed over at the
+// menu's start (--load-copy, a drop) comes up over the rules or the rate prompt.
+void BuildCopyPanels(Scene& scene, const Controller& c) {
+    Copies* copies = c.copies;
+    GameObject& ask = MakePanel(scene, objects::kCopyAskPan, nullptr, Rect{{270.0f, 480.0f}, {500.0f, 330.0f}}, kPanelColor);
+    ask.SetActive(false);
+    copies->AskPan = &ask;
+    MakeLabel(scene, "CopyAskTitle", &ask, Rect{{270.0f, 375.0f}, {470.0f, 70.0f}}, "Replace this room's progress with the copy?",
+              24.0f);
+    copies->AskDetail = &MakeLabel(scene, "CopyAskDetail", &ask, Rect{{270.0f, 455.0f}, {470.0f, 70.0f}}, "", 20.0f);
+    MakeButton(scene, "CopyAskYes", &ask, Rect{{170.0f, 570.0f}, {170.0f, kFingerTarget}}, kDangerColor, "Yes", 26.0f,
+               op::kConfirmLoadCopy, "", [copies] { copies->ConfirmLoadCopy(); });
+    MakeButton(scene, "CopyAskNo", &ask, Rect{{370.0f, 570.0f}, {170.0f, kFingerTarget}}, kButtonColor, "No", 26.0f,
+               op::kCancelLoadCopy, "", [copies] { copies->CancelLoadCopy(); });
+
+    GameObject& note = MakePanel(scene, objects::kCopyNotePan, nullptr, Rect{{270.0f, 480.0f}, {500.0f, 330.0f}}, kPanelColor);
+    note.SetActive(false);
+    copies->NotePan = &note;
+    copies->NoteText = &MakeLabel(scene, objects::kCopyNoteText, &note, Rect{{270.0f, 430.0f}, {460.0f, 170.0f}}, "", 20.0f);
+    MakeButton(scene, "CopyNoteOk", &note, Rect{{270.0f, 575.0f}, {160.0f, kFingerTarget}}, kButtonColor, "OK", 28.0f,
+               op::kCloseCopyNote, "", [copies] { copies->CloseCopyNote(); });
 }
 
 void BuildResetConfirmation(Scene& scene, const Controller& c) {
@@ -474,6 +506,7 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     c.menu = &controllerObject.AddComponent<Menu>();
     c.shop = &controllerObject.AddComponent<Shop>();
     c.settings = &controllerObject.AddComponent<Settings>();
+    c.copies = &controllerObject.AddComponent<Copies>();
 
     c.menu->saveData = &context.record;
     c.menu->shop = c.shop;
@@ -486,6 +519,8 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     c.settings->folder = context.settings.folder;
     c.settings->ColorsAvailable = kThemeColors;
     c.settings->menu = c.menu;
+    c.copies->saveData = &context.record;
+    c.copies->folder = context.settings.folder;
     Settings* settings = c.settings;
     c.menu->fillSettings = [settings] { settings->UpdateSettings(); };
 
@@ -496,6 +531,7 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     BuildNoInternetTab(scene, c);
     BuildResetConfirmation(scene, c);
     BuildRatePrompt(scene, context, c);
+    BuildCopyPanels(scene, c);
 
     GameObject& music = scene.CreateObject("MenuMusic");
     AudioSource& source = music.AddComponent<AudioSource>("menu_music", true);

@@ -96,6 +96,7 @@ public:
     HeadlessNetwork network;
     HeadlessUrlOpener urls;
     HeadlessRewardedVideo ads;
+    HeadlessCopyShelf copies;
     SaveSystem record;
     GameContext context;
     Engine engine;
@@ -108,6 +109,7 @@ private:
         p.network = &network;
         p.urlOpener = &urls;
         p.ads = &ads;
+        p.copies = &copies;
         return p;
     }
 };

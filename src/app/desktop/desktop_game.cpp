@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "game/names.h"
+#include "state/save_copy.h"
 
 namespace qr::desktop {
 
@@ -36,6 +38,11 @@ namespace {
 constexpr int kDefaultFrameRate = 60;
 // The pace of the game's frames while the window is minimised or unmapped.
 constexpr int kHiddenFrameRate = 12;
+
+Platform WithCopies(Platform platform, CopyShelf& copies) {
+    platform.copies = &copies;
+    return platform;
+}
 
 void Complain(const std::string& what) { std::cerr << "quietroom: " << what << std::endl; }
 
@@ -49,8 +56,9 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
       ui_(ui),
       urls_(log_),
       ads_(network_),
+      copies_([](const char* name) { return std::getenv(name); }),
       audio_(clips),
-      engine_(MakePlatform(options.dataDir, log_, network_, urls_, ads_)),
+      engine_(WithCopies(MakePlatform(options.dataDir, log_, network_, urls_, ads_), copies_)),
       input_(window_, engine_, ads_) {
     if (options.networkGiven) {
         network_.Override(options.network);
@@ -60,6 +68,11 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
     input_.onFocusChanged = [this](bool focused) { audio_.SetSuspended(!focused); };
     // A press held across a scene change belongs to the old scene's button.
     session_.OnSceneStarted([this](Scene&) { input_.ForgetPress(); });
+    // A copy of a save dropped onto the window is offered to the menu, as --load-copy's is.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    if (!options.loadCopy.empty()) {
+        copies_.Offer(ReadCopyFile(options.loadCopy));
+    }
 }
 
 bool DesktopGame::Launched() const {
@@ -137,6 +150,13 @@ void DesktopGame::HandleEvents(bool& quit) {
                 break;
             default:
                 break;
+            }
+            if (event.type == SDL_DROPFILE) {
+                if (event.drop.file != nullptr) {
+                    copies_.Offer(ReadCopyFile(event.drop.file));
+                    SDL_free(event.drop.file);
+                }
+                continue;
             }
             input_.HandleEvent(event, quit);
         }
@@ -355,6 +375,7 @@ bool DesktopGame::PrepareScript() {
     runner_.emplace(std::move(hooks));
     input_.report = &std::cout;
     AddGameScriptCommands(*runner_, session_.context(), options_.dataDir, std::cout);
+    AddCopyScriptCommands(*runner_, copies_);
 
     WindowCommandTargets targets;
     targets.engine = &engine_;

@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "app/cli.h"
+#include "app/desktop/documents_shelf.h"
 #include "app/desktop/audio_device.h"
 #include "app/desktop/desktop_platform.h"
 #include "app/desktop/window.h"
@@ -109,6 +110,7 @@ private:
     SystemNetwork network_;
     SdlUrlOpener urls_;
     view::DrawnRewardedVideo ads_;
+    DocumentsShelf copies_;
     AudioDevice audio_;
     view::SoundTracker sound_;
     GameSession session_;

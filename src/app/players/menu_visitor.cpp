@@ -185,7 +185,10 @@ void MenuVisitor::SettingsStep(const Scene& scene, Button& close) {
     if (visit_.settingsActionsLeft == 1) {
         std::vector<Button*> themes;
         for (Button* button : scene.FindComponents<Button>()) {
-            if (button != &close && button->IsPressable() && panel != nullptr && IsUnder(button->gameObject(), *panel)) {
+            // The copies leave the room: a player trying colours does not reach for them.
+            const bool copy = button->binding.operation == op::kSaveACopy || button->binding.operation == op::kLoadACopy;
+            if (button != &close && !copy && button->IsPressable() && panel != nullptr &&
+                IsUnder(button->gameObject(), *panel)) {
                 themes.push_back(button);
             }
         }

@@ -25,9 +25,9 @@ namespace qr::view {
 
 // The menu's close operations, which Escape tries (the topmost pressable one is pressed): the
 // colour picker's Done lies on the shop, so it goes before the shop.
-inline constexpr std::array<const char*, 7> kMenuCloseOperations{
-    op::kCloseShop, op::kCloseSettings, op::kExitRulesPan, op::kCloseInternetTab,
-    op::kRateLater, op::kCancelReset,   op::kPaletteDone,
+inline constexpr std::array<const char*, 9> kMenuCloseOperations{
+    op::kCloseShop,   op::kCloseSettings, op::kExitRulesPan,    op::kCloseInternetTab, op::kRateLater,
+    op::kCancelReset, op::kPaletteDone,   op::kCancelLoadCopy, op::kCloseCopyNote,
 };
 
 // The main button of each panel, which Enter and Space press: the one that goes on (the tripled
@@ -37,7 +37,8 @@ struct MainButton {
     const char* operation;
     const char* argument;
 };
-inline constexpr std::array<MainButton, 8> kMainButtons{{
+inline constexpr std::array<MainButton, 9> kMainButtons{{
+    {op::kCloseCopyNote, ""},
     {op::kCloseYouEarnedX3, ""},
     {op::kRestartLevel, ""},
     {op::kPauseGame, arg::kFalse},

@@ -49,6 +49,13 @@ constexpr int kLevelEndBuzzMs = 200;
     return std::string(text, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1));
 }
 
+// The page keeps copies of the save in the player's downloads and takes them back from the
+// file chooser (web_copy.h).
+Platform WithCopies(Platform platform, CopyShelf& copies) {
+    platform.copies = &copies;
+    return platform;
+}
+
 // `?frames=whole` in the page's address: every frame drawn whole into a buffer the browser
 // drops after each frame, as the page did before it kept its buffer (to measure one against
 // the other).
@@ -56,7 +63,8 @@ EM_JS(int, qr_js_frames_whole, (), { return new URLSearchParams(location.search)
 
 }  // namespace
 
-WebGame::WebGame() : urls_(log_), ads_(network_), engine_(MakePlatform(kDataDirectory, log_, network_, urls_, ads_)) {
+WebGame::WebGame()
+    : urls_(log_), ads_(network_), engine_(WithCopies(MakePlatform(kDataDirectory, log_, network_, urls_, ads_), copies_)) {
     std::optional<std::uint64_t> seed;
     if (const double fromAddress = page::SeedFromAddress(); fromAddress >= 0.0) {
         seed = static_cast<std::uint32_t>(fromAddress);

@@ -33,6 +33,7 @@
 #include "app/view/ui_renderer.h"
 #include "app/web/draw_list_renderer.h"
 #include "app/web/web_audio.h"
+#include "app/web/web_copy.h"
 #include "app/web/web_input.h"
 #include "app/web/web_platform.h"
 #include "engine/engine.h"
@@ -89,6 +90,7 @@ private:
     BrowserNetwork network_;
     TabUrlOpener urls_;
     view::DrawnRewardedVideo ads_;
+    PageCopyShelf copies_;
     WebAudio audio_;
     view::SoundTracker sound_;
     GameSession session_;

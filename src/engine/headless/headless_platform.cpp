@@ -16,6 +16,14 @@ void HeadlessLog::Write(std::string_view line) {
     lines_.emplace_back(line);
 }
 
+KeptCopy HeadlessCopyShelf::Keep(const std::string& name, std::span<const std::uint8_t> bytes) {
+    if (!keepError_.empty()) {
+        return KeptCopy{false, "", keepError_};
+    }
+    kept_.push_back(Kept{name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    return KeptCopy{true, name, ""};
+}
+
 // One rewarded ad: loads and shows through its service's schedule, so that every event is raised
 // from Poll() on the main thread, a frame or more after the call that caused it.
 class HeadlessRewardedVideo::Ad : public RewardedAd {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,38 @@ public:
 
 private:
     std::vector<std::string> opened_;
+};
+
+// Copies kept in memory, by name, the latest last; a copy is offered by the test or the script
+// (copy-file) that stands in for the player's chooser. Choose() opens nothing, as in the window,
+// and says how.
+// The day is the system's unless a test sets one.
+class HeadlessCopyShelf : public CopyShelf {
+public:
+    struct Kept {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    [[nodiscard]] CalendarDay Today() const override { return today_ ? *today_ : LocalToday(); }
+    KeptCopy Keep(const std::string& name, std::span<const std::uint8_t> bytes) override;
+    [[nodiscard]] std::string Choose() override {
+        ++chooseCount_;
+        return std::string(kHowToHandOver);
+    }
+    static constexpr const char* kHowToHandOver = "Hand the game a copy with the script's copy-file, or --load-copy FILE";
+
+    void SetToday(CalendarDay day) { today_ = day; }
+    // A kept copy fails from now on with `error` (empty: they are kept again).
+    void FailKeeping(std::string error) { keepError_ = std::move(error); }
+    [[nodiscard]] const std::vector<Kept>& kept() const { return kept_; }
+    [[nodiscard]] int chooseCount() const { return chooseCount_; }
+
+private:
+    std::optional<CalendarDay> today_;
+    std::string keepError_;
+    std::vector<Kept> kept_;
+    int chooseCount_ = 0;
 };
 
 class HeadlessRewardedVideo : public IRewardedVideoService {

@@ -4,8 +4,17 @@
 
 namespace qr {
 
+namespace {
+
+Platform WithCopies(Platform platform, CopyShelf& copies) {
+    platform.copies = &copies;
+    return platform;
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost(std::string dataDir, std::ostream* logOut)
-    : dataDir_(std::move(dataDir)), log_(logOut), engine_(MakePlatform(dataDir_, log_, network_, urls_, ads_)) {
+    : dataDir_(std::move(dataDir)), log_(logOut), engine_(WithCopies(MakePlatform(dataDir_, log_, network_, urls_, ads_), copies_)) {
     log_.SetKeepLimit(kLogKeepLimit);
 }
 

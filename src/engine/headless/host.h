@@ -34,6 +34,7 @@ public:
     [[nodiscard]] HeadlessNetwork& network() { return network_; }
     [[nodiscard]] HeadlessUrlOpener& urls() { return urls_; }
     [[nodiscard]] HeadlessRewardedVideo& ads() { return ads_; }
+    [[nodiscard]] HeadlessCopyShelf& copies() { return copies_; }
     [[nodiscard]] const std::string& dataDir() const { return dataDir_; }
 
     // One frame of kFrameSeconds of real time.
@@ -59,6 +60,7 @@ private:
     HeadlessNetwork network_;
     HeadlessUrlOpener urls_;
     HeadlessRewardedVideo ads_;
+    HeadlessCopyShelf copies_;
     Engine engine_;
 };
 
