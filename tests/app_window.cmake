@@ -67,8 +67,9 @@ add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
 set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
 
 # The resting screens: drawn and presented where the room moves only, the screen still shows what
-# the whole frame would; unmapped or covered by another window, it presents nothing, and shows the
-# game again when seen again.
+# the whole frame would; unmapped or covered by another window, it presents nothing while the
+# game's time goes on at the hidden pace (about 12 frames a second), and shows the game again when
+# seen again.
 add_test(NAME AppWindow.RestingScreensShowTheWholePictureAndHiddenPresentsNothing
          COMMAND ${CMAKE_COMMAND}
                  -DQR_BINARY=$<TARGET_FILE:quietroom>
