@@ -56,6 +56,20 @@ add_test(NAME AppWindow.CoinLabelsAndRing
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/coin_labels_session.cmake)
 set_tests_properties(AppWindow.CoinLabelsAndRing PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
 
+# The window's sound while it is away: SDL's disk driver writes what the game plays to a file, and
+# the menu's music must fall silent while another window has the focus or the window is
+# minimised, and play again once it is back, each time.
+add_executable(app_window_sound_check ${CMAKE_SOURCE_DIR}/tests/app_window/checker/check_sound.cpp)
+add_test(NAME AppWindow.SoundStopsWhileTheWindowIsAway
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SOUND_CHECKER=$<TARGET_FILE:app_window_sound_check>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/sound.script
+                 -DQR_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/sound_session.sh
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_sound
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_sound.cmake)
+set_tests_properties(AppWindow.SoundStopsWhileTheWindowIsAway PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
+
 # The window at rest: a paused level presents nothing for 2 s, and a click during the rest shows in
 # the next frame.
 add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
