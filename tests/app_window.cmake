@@ -56,6 +56,20 @@ add_test(NAME AppWindow.CoinLabelsAndRing
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/coin_labels_session.cmake)
 set_tests_properties(AppWindow.CoinLabelsAndRing PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
 
+# The window's sound while it is away: SDL's disk driver writes what the game plays to a file, and
+# the menu's music must fall silent while another window has the focus or the window is
+# minimised, and play again once it is back, each time.
+add_executable(app_window_sound_check ${CMAKE_SOURCE_DIR}/tests/app_window/checker/check_sound.cpp)
+add_test(NAME AppWindow.SoundStopsWhileTheWindowIsAway
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SOUND_CHECKER=$<TARGET_FILE:app_window_sound_check>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/sound.script
+                 -DQR_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/sound_session.sh
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_sound
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/run_sound.cmake)
+set_tests_properties(AppWindow.SoundStopsWhileTheWindowIsAway PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
+
 # The window at rest: a paused level presents nothing for 2 s, and a click during the rest shows in
 # the next frame.
 add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
@@ -67,8 +81,9 @@ add_test(NAME AppWindow.PausedLevelRestsAndWakesForATap
 set_tests_properties(AppWindow.PausedLevelRestsAndWakesForATap PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)
 
 # The resting screens: drawn and presented where the room moves only, the screen still shows what
-# the whole frame would; unmapped or covered by another window, it presents nothing, and shows the
-# game again when seen again.
+# the whole frame would; unmapped or covered by another window, it presents nothing while the
+# game's time goes on at the hidden pace (about 12 frames a second), and shows the game again when
+# seen again.
 add_test(NAME AppWindow.RestingScreensShowTheWholePictureAndHiddenPresentsNothing
          COMMAND ${CMAKE_COMMAND}
                  -DQR_BINARY=$<TARGET_FILE:quietroom>

@@ -22,7 +22,9 @@
 // is hidden) and closed with Escape; back from the end panel to the menu, where back stays in the
 // game; a second level played until the purse can pay for a floor colour; the shop, a drag on it
 // that scrolls and buys nothing, and that purchase flushed to IndexedDB at once; the settings and
-// a drag of the sound slider, then on to the sound off; in the next level a decoy tapped at
+// a drag of the sound slider, then on to the sound off; on the 16:9 phone two taps that reach the
+// page in one frame, timed by their own touches (100 ms apart the second is a double tap's, 350 ms
+// apart both count and the second starts the level); in that level a decoy tapped at
 // sound 0 (a heart lost, no buzz); the back gesture closing a panel; the tab being hidden pausing a
 // level, silencing it and drawing nothing, the paused level resting once shown again; then a
 // reload and a browser restart on the same profile, both finding the purse, the colour and the
@@ -218,6 +220,30 @@ async function quickDoubleTap(page, at) {
     cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
   ]);
   await cdp.detach();
+}
+// Two taps at one place whose touches reach the page between the same two frames, `gapMs` apart
+// on the page's clock: the page's main thread is held (as a slow frame or a busy page holds it) from
+// the first tap to the second, so no frame runs between them, and each tap's time can only come
+// from its own events. The touches are the page's own TouchEvents, sent to the canvas at once.
+async function tapsInOneFrame(page, at, gapMs) {
+  await page.evaluate((p, gap) => {
+    const canvas = document.getElementById('canvas');
+    const send = (type, id) => {
+      const t = new Touch({ identifier: id, target: canvas, clientX: p.x, clientY: p.y, pageX: p.x, pageY: p.y,
+                            screenX: p.x, screenY: p.y, radiusX: 5, radiusY: 5, force: 1 });
+      const down = type === 'touchstart';
+      canvas.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: true, touches: down ? [t] : [],
+                                                  targetTouches: down ? [t] : [], changedTouches: [t] }));
+    };
+    send('touchstart', 101);
+    send('touchend', 101);
+    const until = performance.now() + gap;
+    while (performance.now() < until) {
+      // held: the frame waits
+    }
+    send('touchstart', 102);
+    send('touchend', 102);
+  }, at, gapMs);
 }
 const liftResting = (r) => r.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [r.f1] });
 
@@ -551,12 +577,32 @@ async function main() {
       return s.value < 0.001 ? { value: s.value } : null;
     }, 3000)).value;
     check(silent === 0, `a drag past the left end turned the sound off (${silent})`);
-    await tapButton(page, 'CloseSettings');
-    await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
 
-    // ---- The tab hidden in a level: the level waits on its pause panel.
-    await tapButton(page, 'Play');
-    await until('the level', async () => (await sceneOf(page)) === 'Main', 10000);
+    // ---- A tap's time is its touches' own, not the frame's that takes them: on the 16:9 phone,
+    // two taps where the settings' Close lies over Play reach the page in one frame. 100 ms apart,
+    // the second is the second half of a double tap: the settings close and no level starts.
+    // 350 ms apart, both count: the settings close and Play starts the level.
+    await setViewportAndWait(page, browser.kShortPhone);
+    const closeOverPlay = await probe(page, 'CloseSettings');
+    const playUnder = await object(page, 'PlayButton');
+    check(closeOverPlay.shown && closeOverPlay.x > playUnder.x && closeOverPlay.x < playUnder.x + playUnder.width &&
+          closeOverPlay.y > playUnder.y && closeOverPlay.y < playUnder.y + playUnder.height,
+          'at 360x640 Play still lies beneath the settings\' Close');
+    await tapsInOneFrame(page, closeOverPlay, 100);
+    await until('the settings to close', async () => { const c = await probe(page, 'CloseSettings'); return !(c && c.shown); }, 3000);
+    await sleep(800);
+    const afterQuickPair = await sceneOf(page);
+    check(afterQuickPair === 'Menu', 'two taps 100 ms apart that reached the page in one frame: the settings closed and ' +
+          `the second started no level (the scene is ${afterQuickPair})`);
+    await tapButton(page, 'Settings');
+    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await tapsInOneFrame(page, closeOverPlay, 350);
+    const bothCounted = await until('the level', async () => (await sceneOf(page)) === 'Main', 5000).then(() => true, () => false);
+    check(bothCounted, 'two taps 350 ms apart that reached the page in one frame both counted: ' +
+          `the settings closed and Play started the level (the scene is ${await sceneOf(page)})`);
+    await setViewportAndWait(page, browser.kPhone);
+
+    // ---- The tab hidden in the level: the level waits on its pause panel.
     await sleep(500);
     check(await page.evaluate(() => window.quietroom.wakeLocked()) || !(await page.evaluate(() => !!navigator.wakeLock)),
           'the screen is kept awake while the level runs');
