@@ -1,7 +1,9 @@
 # The web page (src/app/web) built and played in headless Chromium: WebHost.Build runs
 # `scripts/web --build-only` into this build's web/ folder (Dear ImGui's source, puppeteer-core
 # and the emscripten build all stay in there), WebHost.PlaysByTouchAndKeepsProgress drives the
-# page by touch through tests/web/play_test.js (see its header for what it plays and checks).
+# page by touch through tests/web/play_test.js (see its header for what it plays and checks), and
+# WebHost.KeepsEverySave drives tests/web/storage_test.js: the browser's storage failing in each
+# way it can, the browser killed, two tabs at once, starts that fail (see its header).
 #
 # Registered where emcmake, node and Chromium are installed (QR_CHROMIUM names another browser).
 # Not in the sanitizer build: the page is not instrumented, so once, in the normal build, is enough.
@@ -27,4 +29,10 @@ add_test(NAME WebHost.PlaysByTouchAndKeepsProgress
          COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/play_test.js
                  ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_play)
 set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400
+                     ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
+
+add_test(NAME WebHost.KeepsEverySave
+         COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/storage_test.js
+                 ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_storage)
+set_tests_properties(WebHost.KeepsEverySave PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400
                      ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
