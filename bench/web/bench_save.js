@@ -3,7 +3,8 @@
 // "web: save flushed" line, both timed by the browser itself (the DevTools protocol's timestamp of
 // each console call, so the figure holds no round trip to this script). The saves are the
 // settings panel closed N times (default 30) in a fresh profile, one at a time: each waits for
-// the one before to land. Median and worst.
+// the one before to land. Median and worst, beside the floor: a bare IndexedDB transaction of the
+// same size (strict durability) in the same page with the game at rest.
 //
 //   node bench/web/bench_save.js SITE NODE_MODULES [--saves N]
 //
@@ -71,13 +72,34 @@ async function main() {
         await sleep(100);
       }
       await cdp.detach();
-      return ms;
+      // The floor: a bare transaction of the same size in the same page at rest, timed in the page.
+      const floor = await page.evaluate((n) => new Promise((resolve) => {
+        const r = indexedDB.open('qr-bench-floor', 1);
+        r.onupgradeneeded = () => r.result.createObjectStore('s');
+        r.onsuccess = async () => {
+          const db = r.result;
+          const out = [];
+          for (let i = 0; i < n; i++) {
+            const t0 = performance.now();
+            await new Promise((ok) => {
+              const tx = db.transaction(['s'], 'readwrite', { durability: 'strict' });
+              tx.objectStore('s').put(new Uint8Array(2745), 'k');
+              tx.oncomplete = ok;
+            });
+            out.push(performance.now() - t0);
+            await new Promise((ok) => setTimeout(ok, 50));
+          }
+          resolve(out);
+        };
+      }), saves);
+      return { ms, floor };
     });
-    const sorted = times.slice().sort((a, b) => a - b);
-    const median = sorted[Math.floor(sorted.length / 2)];
-    const worst = sorted[sorted.length - 1];
-    console.log(`bench: save to IndexedDB, ${times.length} settings closes: median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms` +
-                ` (best ${sorted[0].toFixed(1)} ms)`);
+    const summary = (xs) => {
+      const sorted = xs.slice().sort((a, b) => a - b);
+      return `median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, worst ${sorted[sorted.length - 1].toFixed(1)} ms`;
+    };
+    console.log(`bench: save to IndexedDB, ${times.ms.length} settings closes: ${summary(times.ms)}`);
+    console.log(`bench: floor, a bare transaction of the same size with the page at rest: ${summary(times.floor)}`);
   } finally {
     server.close();
   }

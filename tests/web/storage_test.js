@@ -14,12 +14,12 @@
 // some of the cases below to run only those.
 //
 // The cases: the first indexedDB.open fails once (the stored save still loads, nothing written
-// over it; the purchase after it asks to keep the storage); writes refused for space (the notice,
+// over it; the purchase after it asks to keep the storage); an open never answered; writes refused for space (the notice,
 // the stored save left whole, the save landing once space is back without another save); the
 // site's storage cleared while the game runs (the save written again at once); IndexedDB refused
 // on every open (the game plays, nothing is written, and once the storage answers again the
 // stored save is offered by a reload, or, with none stored, the game's is kept); the browser
-// killed right after a purchase; two tabs opened at once with no Web Locks (only one plays, the
+// killed right after a purchase; a damaged save moved aside and kept so in the store; two tabs opened at once with no Web Locks (only one plays, the
 // other says why); and a start that fails (no IndexedDB, a wasm of another build, a damaged wasm,
 // the GL context lost) says so with a Try again that loads past the service worker's copy.
 'use strict';
@@ -94,14 +94,14 @@ const kOpenStore = `
       r.onerror = () => reject(r.error);
     });
   }`;
-async function storedSave(b, url) {
+async function storedSave(b, url, key = '/save/progress.sav') {
   const page = await b.newPage();
   try {
     await page.goto(`${url}manifest.webmanifest`);
     return await page.evaluate(`(async () => { ${kOpenStore}
       const db = await qrTestStore();
       const v = await new Promise((ok, no) => {
-        const q = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/save/progress.sav');
+        const q = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').get(${JSON.stringify(key)});
         q.onsuccess = () => ok(q.result);
         q.onerror = () => no(q.error);
       });
@@ -204,11 +204,14 @@ async function restart(ctx) {
 // damaged profile, with an UnknownError) the first `failFirst` times, and every time while
 // sessionStorage says qrRefuseOpen; readwrite transactions abort as on a full disk while
 // window.qrRefuseWrites is set.
-function plantStorageFaults(failFirst) {
+function plantStorageFaults(failFirst, hangFirst) {
   const realOpen = IDBFactory.prototype.open;
   window.qrRealOpen = realOpen;
   let failed = 0;
   IDBFactory.prototype.open = function (...args) {
+    if (hangFirst && failed++ === 0) {
+      return { onsuccess: null, onerror: null, onupgradeneeded: null, onblocked: null };  // never answers
+    }
     if (failed < failFirst || sessionStorage.getItem('qrRefuseOpen') === '1') {
       failed++;
       const req = { onsuccess: null, onerror: null, onupgradeneeded: null, onblocked: null, result: undefined,
@@ -334,6 +337,17 @@ const cases = {
     check((await purse(page)) === 5000, 'the reload loaded the stored save');
   },
 
+  // An open the browser never answers (held up behind another connection): the launch goes on
+  // without the saves, and the next save reads them and finds the stored one.
+  async 'open-never-answers'(ctx) {
+    const page = await openGame(ctx.b, ctx.url, `(${plantStorageFaults})(0, true)`);
+    check(logged(/^web: the saves could not be read .*playing on without storing.*did not answer/), 'the launch went on without the saves');
+    await until('the saves notice', () => savesNotice(page), 3000);
+    await closeRules(page);
+    await waitLog(/^web: saves readable again: the stored save is kept/, 10000);
+    check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) === 5000, 'the next save read the stored one and wrote nothing over it');
+  },
+
   // Row 9 with nothing stored: once the storage answers, the game's own save is kept.
   async 'open-refused-none-stored'(ctx) {
     const page = await openGame(ctx.b, ctx.url, `sessionStorage.setItem('qrRefuseOpen', sessionStorage.getItem('qrRefuseOpen') || '1'); (${plantStorageFaults})(0)`);
@@ -353,6 +367,22 @@ const cases = {
     const again = await openGame(ctx.b, ctx.url);
     const rules = await probe(again, 'ExitRulesPan');
     check(!rules.shown, 'after a restart the rules are not shown again: the save played in memory was kept');
+  },
+
+  // A damaged save is moved aside by the game, and the store keeps it aside too, byte for byte.
+  async 'damaged-save-kept-aside'(ctx) {
+    const damaged = [...Buffer.from('not a save at all, but the player may want it back')];
+    await storeSave(ctx.b, ctx.origin, damaged);
+    const page = await openGame(ctx.b, ctx.url);
+    await settled(page);
+    const aside = await storedSave(ctx.b, ctx.origin, '/save/progress.sav.corrupt');
+    check(aside && Buffer.from(aside).equals(Buffer.from(damaged)), 'the store holds the damaged save as progress.sav.corrupt, as it was');
+    const fresh = await storedSave(ctx.b, ctx.origin);
+    check(fresh && coinsOf(saveText(fresh)) === 0, 'and a new save of the game beside it');
+    await restart(ctx);
+    await openGame(ctx.b, ctx.url);
+    const still = await storedSave(ctx.b, ctx.origin, '/save/progress.sav.corrupt');
+    check(still && Buffer.from(still).equals(Buffer.from(damaged)), 'after a restart the damaged save is still kept aside');
   },
 
   // Row 4: the browser killed right after a purchase.

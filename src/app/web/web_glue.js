@@ -30,6 +30,7 @@ var kSaveStore = 'FILE_DATA';
 var kSaveFile = '/save/progress.sav';
 var kSavesNotKept = 'Progress cannot be kept in this browser right now.';
 var kLaunchReadRetryMs = [150, 400, 1000];
+var kOpenWaitMs = 3000;
 var kRetryFirstMs = 1000;
 var kRetryLongestMs = 30000;
 var qrDb = null;
@@ -66,7 +67,12 @@ function qrOpenDb(done) {
     return;
   }
   qrDbWaiting = [done];
+  // An open the browser does not answer (held up behind another connection) is given up after a
+  // while, so it holds up no read or write for good; should it still succeed, it is closed.
+  var givenUp = false;
+  var timer = 0;
   var finish = function (err, db) {
+    clearTimeout(timer);
     var waiting = qrDbWaiting;
     qrDbWaiting = null;
     waiting.forEach(function (f) { f(err, db); });
@@ -78,6 +84,12 @@ function qrOpenDb(done) {
     finish(e);
     return;
   }
+  timer = setTimeout(function () {
+    givenUp = true;
+    var e = new Error('the browser storage did not answer');
+    e.qrNoAnswer = true;
+    finish(e);
+  }, kOpenWaitMs);
   // A new database (a first visit, or the site's storage cleared): its store as IDBFS makes it.
   req.onupgradeneeded = function () {
     var db = req.result;
@@ -88,6 +100,10 @@ function qrOpenDb(done) {
   };
   req.onsuccess = function () {
     var db = req.result;
+    if (givenUp) {
+      db.close();
+      return;
+    }
     db.onclose = function () {
       if (qrDb === db) {
         qrDb = null;
@@ -106,6 +122,9 @@ function qrOpenDb(done) {
   req.onerror = function (e) {
     if (e && e.preventDefault) {
       e.preventDefault();
+    }
+    if (givenUp) {
+      return;
     }
     finish(req.error || new Error('the storage did not open'));
   };
@@ -391,25 +410,29 @@ Module.preInit.push(function () {
     return;
   }
   addRunDependency('qr-saves');
+  var answer = function (n, err, entries) {
+    if (err && err.qrNoAnswer) {
+      n = kLaunchReadRetryMs.length;  // asking again would wait as long: the launch goes on
+    }
+    if (!err) {
+      qrFillFolder(entries);
+      qrSaves.state = 'ready';
+      console.log('web: saves loaded');
+    } else if (n < kLaunchReadRetryMs.length) {
+      console.warn('web: the saves could not be read from the browser storage (trying again): ' + err);
+      setTimeout(function () { attempt(n + 1); }, kLaunchReadRetryMs[n]);
+      return;
+    } else {
+      qrSaves.state = 'held';
+      console.warn('web: the saves could not be read from the browser storage; playing on without storing: ' + err);
+      qrSavesNotice(kSavesNotKept);
+      qrRetryLater(qrReadLate);
+    }
+    qrStartup.saves = performance.now();
+    removeRunDependency('qr-saves');
+  };
   var attempt = function (n) {
-    qrReadStore(function (err, entries) {
-      if (!err) {
-        qrFillFolder(entries);
-        qrSaves.state = 'ready';
-        console.log('web: saves loaded');
-      } else if (n < kLaunchReadRetryMs.length) {
-        console.warn('web: the saves could not be read from the browser storage (trying again): ' + err);
-        setTimeout(function () { attempt(n + 1); }, kLaunchReadRetryMs[n]);
-        return;
-      } else {
-        qrSaves.state = 'held';
-        console.warn('web: the saves could not be read from the browser storage; playing on without storing: ' + err);
-        qrSavesNotice(kSavesNotKept);
-        qrRetryLater(qrReadLate);
-      }
-      qrStartup.saves = performance.now();
-      removeRunDependency('qr-saves');
-    });
+    qrReadStore(function (err, entries) { answer(n, err, entries); });
   };
   attempt(0);
 });
