@@ -25,7 +25,7 @@
 #include "engine/scene_query.h"
 #include "engine/ui.h"
 #include "game/names.h"
-#include "menu/shop.h"
+#include "scenes/game.h"
 #include "state/save_system.h"
 
 namespace qr::web {
@@ -224,10 +224,8 @@ void WebGame::Away() {
     }
     // The tab may be closing: a colour picked in the shop and not saved yet is saved (which stores
     // it), and whatever the browser's storage has not taken yet is written now.
-    if (Scene* s = scene(); s != nullptr && s->name() == kMenuScene) {
-        if (Shop* shop = s->FindComponent<Shop>(); shop != nullptr) {
-            shop->SavePickedColour();
-        }
+    if (Scene* s = scene()) {
+        SaveBeforeLeaving(*s);
     }
     page::StoreUnsaved();
 }
