@@ -10,8 +10,8 @@
 //   node tests/web/storage_test.js SITE NODE_MODULES WORK_DIR [CASE...]
 //
 // SITE is the finished page (scripts/web --build-only --out DIR puts it in DIR/build/site),
-// NODE_MODULES holds puppeteer-core, WORK_DIR receives the profiles and site copies. CASE names
-// some of the cases below to run only those.
+// NODE_MODULES holds puppeteer-core, WORK_DIR receives the profiles, the site copies and two
+// screenshots of the saves notice. CASE names some of the cases below to run only those.
 //
 // The cases: the first indexedDB.open fails once (the stored save still loads, nothing written
 // over it; the purchase after it asks to keep the storage); an open never answered; writes refused for space (the notice,
@@ -263,6 +263,7 @@ const cases = {
     await waitLog(/^web: the save could not be stored in the browser: .*QuotaExceededError/, 5000, from);
     const notice = await until('the saves notice', () => savesNotice(page), 3000);
     check(/cannot be kept/.test(notice), `the page says so on screen ("${notice}")`);
+    await page.screenshot({ path: path.join(work, 'saves-notice.png') });
     const second = await buyWalls(page, 2);
     check(second === after - 30, `the game plays on: a second purchase (${after} -> ${second})`);
     await sleep(1500);
@@ -325,6 +326,7 @@ const cases = {
       return t && /can be read again/.test(t) ? t : null;
     }, 3000);
     check(await page.evaluate(() => !document.getElementById('saves-action').hidden), `the notice offers a reload ("${offer}")`);
+    await page.screenshot({ path: path.join(work, 'saves-readable-again.png') });
     await tapButton(page, 'Settings');
     await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
     await tapButton(page, 'CloseSettings');
