@@ -1,7 +1,8 @@
 // The page's side of the web host, put before emscripten's own code (--pre-js): the saves in
-// IndexedDB, a start that fails said so, the sound (silent while the tab is hidden and while the video shows), the back
-// gesture, the tab being hidden, the phone's buzz and wake lock, the loading screen's progress,
-// and a small window.quietroom for the page and its tests. See web_host.h for the functions of the game it calls.
+// IndexedDB, a start that fails said so, the sound (silent while the tab is hidden and while the
+// video shows), the back gesture, the tab being hidden, the phone's buzz and wake lock, the loading
+// screen's progress, the storage asked to be kept, and a small window.quietroom for the page and
+// its tests. See web_host.h for the functions of the game it calls.
 
 // When the start-up's steps were done, in ms from navigation: quietroom.startup.
 var qrStartup = { script: performance.now() };
