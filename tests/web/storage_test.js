@@ -15,7 +15,8 @@
 //
 // The cases: the first indexedDB.open fails once (the stored save still loads, nothing written
 // over it; the purchase after it asks to keep the storage); an open never answered; writes refused for space (the notice,
-// the stored save left whole, the save landing once space is back without another save); the
+// the stored save left whole, the save landing once space is back without another save); an
+// unsaved save written at once when the tab is hidden and on pagehide; the
 // site's storage cleared while the game runs (the save written again at once); IndexedDB refused
 // on every open (the game plays, nothing is written, and once the storage answers again the
 // stored save is offered by a reload, or, with none stored, the game's is kept); the browser
@@ -279,6 +280,35 @@ const cases = {
     await restart(ctx);
     const again = await openGame(ctx.b, ctx.url);
     check((await purse(again)) === second, `after a restart the purse is the one last saved (${await purse(again)})`);
+  },
+
+  // Closing the tab: on the tab hidden and on pagehide an unsaved save is written at once, in the
+  // event's own task. Writes are refused but for the moment of the event itself, so no retry
+  // after it could land it.
+  async 'hidden-writes-unsaved'(ctx) {
+    const page = await openGame(ctx.b, ctx.url, `(${plantStorageFaults})(0)`);
+    const events = [
+      { what: 'the tab hidden', fire: () => {
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+        document.dispatchEvent(new Event('visibilitychange'));
+      } },
+      { what: 'pagehide', fire: () => window.dispatchEvent(new Event('pagehide')) },
+    ];
+    let slot = 1;
+    for (const e of events) {
+      await page.evaluate(() => { window.qrRefuseWrites = true; });
+      const from = lines.length;
+      const after = await buyWalls(page, slot++);
+      await waitLog(/^web: the save could not be stored in the browser/, 5000, from);
+      check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) !== after, `${e.what}: the purchase is unsaved (${after})`);
+      await page.evaluate(`window.qrRefuseWrites = false; (${e.fire})(); window.qrRefuseWrites = true;`);
+      await until(`${e.what}: the write to land`, () => logged(/^web: save flushed/, from), 5000);
+      check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) === after, `${e.what}: the unsaved purchase was written at once (${after})`);
+      await page.evaluate(() => {
+        delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    }
   },
 
   // Row 3: the site's storage cleared while the game runs.
