@@ -2,9 +2,14 @@
 # `scripts/web --build-only` into this build's web/ folder (Dear ImGui's source, puppeteer-core
 # and the emscripten build all stay in there), WebHost.PlaysByTouchAndKeepsProgress drives the
 # page by touch through tests/web/play_test.js (see its header for what it plays and checks), and
-# WebHost.CopyCrossesBetweenThePageAndTheNativeGame carries a copy of the save both ways.
+# WebHost.CopyCrossesBetweenThePageAndTheNativeGame carries a copy of the save both ways, and
+# WebHost.KeepsEverySave drives tests/web/storage_test.js: the browser's storage failing in each
+# way it can, the browser killed, two tabs at once, starts that fail (see its header).
 #
 # Registered where emcmake, node and Chromium are installed (QR_CHROMIUM names another browser).
+# The browser tests take turns (RESOURCE_LOCK qr_browser): each drives a Chromium of its own, and
+# their checks of what a touch or a kill does at a given moment hold better on a machine not also
+# running three other browsers.
 # Not in the sanitizer build: the page is not instrumented, so once, in the normal build, is enough.
 if(QR_SANITIZE OR EMSCRIPTEN)
   return()
@@ -27,7 +32,7 @@ set_tests_properties(WebHost.Build PROPERTIES FIXTURES_SETUP qr_web TIMEOUT 1200
 add_test(NAME WebHost.PlaysByTouchAndKeepsProgress
          COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/play_test.js
                  ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_play)
-set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400
+set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400 RESOURCE_LOCK qr_browser
                      ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
 
 # WebHost.CopyCrossesBetweenThePageAndTheNativeGame: the page's Save a copy caught as a download
@@ -37,5 +42,11 @@ set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_RE
 add_test(NAME WebHost.CopyCrossesBetweenThePageAndTheNativeGame
          COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/copy_test.js
                  ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_copy $<TARGET_FILE:quietroom>)
-set_tests_properties(WebHost.CopyCrossesBetweenThePageAndTheNativeGame PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 300
+set_tests_properties(WebHost.CopyCrossesBetweenThePageAndTheNativeGame PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 300 RESOURCE_LOCK qr_browser
+                     ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
+
+add_test(NAME WebHost.KeepsEverySave
+         COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/storage_test.js
+                 ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_storage)
+set_tests_properties(WebHost.KeepsEverySave PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400 RESOURCE_LOCK qr_browser
                      ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")

@@ -1,11 +1,22 @@
 #include "scenes/game.h"
 
+#include "menu/shop.h"
+
 namespace qr {
 
 void RegisterGameScenes(Engine& engine, GameContext& context) {
     engine.RegisterScene(kLaunchScene, [&context](Scene& scene) { BuildLaunchScene(scene, context); });
     engine.RegisterScene(kMenuScene, [&context](Scene& scene) { BuildMenuScene(scene, context); });
     engine.RegisterScene(kMainScene, [&context](Scene& scene) { BuildMainScene(scene, context); });
+}
+
+void SaveBeforeLeaving(Scene& scene) {
+    if (scene.name() != kMenuScene) {
+        return;
+    }
+    if (Shop* shop = scene.FindComponent<Shop>(); shop != nullptr) {
+        shop->SavePickedColour();
+    }
 }
 
 }  // namespace qr

@@ -26,6 +26,10 @@ struct GameContext {
 
 void RegisterGameScenes(Engine& engine, GameContext& context);
 
+// The game may be closed now (a phone's tab hidden): what the scene holds that no save has written
+// yet is saved (a colour picked in the shop). Nothing when there is none.
+void SaveBeforeLeaving(Scene& scene);
+
 // The builders, one per scene file.
 void BuildLaunchScene(Scene& scene, GameContext& context);
 void BuildMenuScene(Scene& scene, GameContext& context);

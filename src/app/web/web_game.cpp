@@ -25,6 +25,8 @@
 #include "engine/scene_query.h"
 #include "engine/ui.h"
 #include "game/names.h"
+#include "scenes/game.h"
+#include "state/save_system.h"
 
 namespace qr::web {
 
@@ -75,8 +77,7 @@ WebGame::WebGame()
         std::printf("web: scene %s\n", scene.name().c_str());
         std::fflush(stdout);
     });
-    // Saves come from the game's frame; the folder goes to the browser's storage after it.
-    session_.OnSaved([this] { saveChanged_ = true; });
+    session_.OnSaved([this] { Saved(); });
 }
 
 bool WebGame::Start(std::string& error) {
@@ -156,6 +157,10 @@ void WebGame::ContextLost() {
     (void)room_.release();
     (void)drawLists_.release();
     log_.Write("web: the drawing context was lost");
+    if (!firstFrameDone_) {
+        // Nothing was ever drawn: the loading bar would stay for good. A reload gets a new context.
+        page::Failed("it lost the drawing context as the game started");
+    }
     Away();
 }
 
@@ -225,19 +230,41 @@ void WebGame::Away() {
     if (const Scene* s = scene(); s != nullptr && view::PauseWhileNobodyLooks(*s, ads_.screen().showing)) {
         log_.Write("web: the tab was hidden: level paused");
     }
-    FlushIfSaved();
-    // The tab may be closing: whatever is in the folder goes to the browser's storage now.
-    page::SyncSaves();
+    // The tab may be closing: a colour picked in the shop and not saved yet is saved (which stores
+    // it), and whatever the browser's storage has not taken yet is written now.
+    if (Scene* s = scene()) {
+        SaveBeforeLeaving(*s);
+    }
+    page::StoreUnsaved();
 }
 
-// A save is whole on disk once the save code tells of it (save_listener.h): the folder goes to
-// IndexedDB after the frame it happened in, so the browser's copy is always a whole save.
-void WebGame::FlushIfSaved() {
-    if (!saveChanged_) {
-        return;
+namespace {
+
+// Goods bought so far: furniture and colour slots (a slot given at the start counts as bought).
+int BoughtCount(const SaveSystem& record) {
+    const auto count = [](const std::vector<bool>& flags) { return static_cast<int>(std::count(flags.begin(), flags.end(), true)); };
+    int n = count(record.furnitureBought);
+    for (const CategoryRecord& c : record.categories) {
+        n += count(c.colorBought);
     }
-    saveChanged_ = false;
-    page::SyncSaves();
+    return n;
+}
+
+}  // namespace
+
+// A save is whole on disk once the save code tells of it (save_listener.h): it goes to IndexedDB
+// at once, in the same task, so a tab closed or killed a moment later has it. The first purchase
+// (a save with more goods bought and fewer coins than the one before; the first run's starting
+// colours cost nothing) asks the browser to keep the storage.
+void WebGame::Saved() {
+    page::StoreSaves();
+    const SaveSystem& record = session_.record();
+    const int bought = BoughtCount(record);
+    if (lastBought_ >= 0 && bought > lastBought_ && record.coins < lastCoins_) {
+        page::AskToKeepStorage();
+    }
+    lastBought_ = bought;
+    lastCoins_ = record.coins;
 }
 
 void WebGame::Draw(float gameDt) {
@@ -348,7 +375,6 @@ void WebGame::Frame() {
     input_.ApplyPointerEvents();
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
-    FlushIfSaved();
     FitScene();  // a scene loaded this frame
     TellThePage();
     Draw(engine_.time().deltaTime);

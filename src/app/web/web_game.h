@@ -2,12 +2,13 @@
 // scenes and the save system, the page's input (web_input.h), the sound, the WebGL2 context's
 // renderers (room, UI, draw lists) and the canvas's size, and runs one frame at a time: the
 // queued pointer events, one engine frame of the real time passed (at most kLongestFrame), the
-// sound following the audio sources, the save folder flushed to the browser's storage when the
-// game changed its save file (the session tells), the room and the UI drawn -- and put on screen
+// sound following the audio sources, the room and the UI drawn -- and put on screen
 // only when the picture changed (a frame that would look the same touches no GL), nothing at all
 // while the tab is hidden. The canvas keeps its buffer, so a frame where only the room's live
 // parts moved is drawn in their rectangles alone, as the window does (resting_frame.h); behind a
 // panel nobody touches, the room moves at the calm pace and the frames between draw nothing.
+// Each save the game makes goes to the browser's storage at once (the session tells of it; the
+// page writes it and retries while that fails), and whatever is unsaved when the tab is hidden.
 // It tells the page what a phone does about the game: the sound silenced while the video shows,
 // the screen kept awake while a level runs, a buzz on a slip and at the level end. It also
 // answers what the browser tests ask (where a button is drawn, an object's state, the
@@ -80,7 +81,7 @@ private:
     bool MakeRenderers(std::string& error);
     void UpdateCanvasSize();
     void FitScene();
-    void FlushIfSaved();
+    void Saved();
     void Draw(float gameDt);
     void RenderUi();
     void TellThePage();
@@ -113,8 +114,9 @@ private:
 
     WebInput input_{engine_, ads_, layout_};
 
-    // The game changed its save file since the folder last went to the browser's storage.
-    bool saveChanged_ = false;
+    // Goods bought and coins at the last save (-1 before the first): a purchase asks to keep the storage.
+    int lastBought_ = -1;
+    int lastCoins_ = 0;
 
     view::UiPicture uiPicture_;
     bool redraw_ = true;  // the next frame goes on screen whatever it shows

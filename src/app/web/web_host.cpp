@@ -18,7 +18,9 @@ namespace qr::web {
 namespace {
 
 // clang-format off
-EM_JS(void, qr_js_sync_saves, (), { Module.qrSyncSaves(); });
+EM_JS(void, qr_js_store_saves, (), { Module.qrStoreSaves(); });
+EM_JS(void, qr_js_store_unsaved, (), { Module.qrStoreUnsaved(); });
+EM_JS(void, qr_js_ask_to_keep_storage, (), { Module.qrAskToKeepStorage(); });
 EM_JS(double, qr_js_canvas_left, (), { return Module.canvas.getBoundingClientRect().left; });
 EM_JS(double, qr_js_canvas_top, (), { return Module.canvas.getBoundingClientRect().top; });
 EM_JS(double, qr_js_seed, (), {
@@ -37,7 +39,9 @@ EM_JS(void, qr_js_vibrate, (int ms), { Module.qrVibrate(ms); });
 
 namespace page {
 
-void SyncSaves() { qr_js_sync_saves(); }
+void StoreSaves() { qr_js_store_saves(); }
+void StoreUnsaved() { qr_js_store_unsaved(); }
+void AskToKeepStorage() { qr_js_ask_to_keep_storage(); }
 double CanvasLeft() { return qr_js_canvas_left(); }
 double CanvasTop() { return qr_js_canvas_top(); }
 double SeedFromAddress() { return qr_js_seed(); }

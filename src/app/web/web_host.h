@@ -21,7 +21,7 @@
 // What the page calls (web_glue.js, and the browser tests through it), all exported to JS:
 //   qr_web_escape()          the back gesture; returns 1 when it did something
 //   qr_web_hidden()          the tab is hidden or closing: pause a running level, hold the video,
-//                            flush the save
+//                            save a picked colour, store whatever is unsaved
 //   qr_web_shown()           the tab shows again: the video goes on
 //   qr_web_audio_render(n,r) n samples at rate r for the audio callback
 //   qr_web_probe(op, arg)    where a button is drawn ("shown pressable X Y" in CSS pixels)

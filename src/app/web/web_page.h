@@ -1,4 +1,5 @@
 // What the game asks of the page around it (web_glue.js): keep the save folder in the browser's
+// storage (each save at once, what is unsaved when the tab goes), ask the browser to keep that
 // storage, where the canvas sits on the page, the seed a test put in the address, the startup
 // marks and the first frame shown, and the message when the game cannot go on. Each is a line of
 // JS in web_host.cpp, wrapped here so the rest of the host stays plain C++.
@@ -11,8 +12,13 @@ namespace qr::web::page {
 // The canvas the game draws on and takes its pointer events from.
 inline constexpr const char* kCanvas = "#canvas";
 
-// Copies the save folder to the browser's storage (IndexedDB), in the background.
-void SyncSaves();
+// The game has just saved: the save folder goes to the browser's storage (IndexedDB) in one
+// transaction started now; the page retries it while it fails.
+void StoreSaves();
+// Whatever of the save folder is not stored yet is written now (the tab is hidden or closing).
+void StoreUnsaved();
+// Asks the browser once to keep the site's storage rather than evict it under pressure.
+void AskToKeepStorage();
 // The canvas's top left on the page, in CSS pixels.
 double CanvasLeft();
 double CanvasTop();

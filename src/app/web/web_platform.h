@@ -1,7 +1,7 @@
 // The platform services of the web page: the log on the browser's console, the network
 // reachability the browser reports (navigator.onLine), opening the store page in a new tab, and
-// where the save file lives: /save/, an IndexedDB-backed folder (IDBFS) that web_glue.js mounts
-// and fills from the browser's storage before main() runs.
+// where the save file lives: /save/, a folder in memory that web_glue.js fills from the browser's
+// storage (IndexedDB) before main() runs and writes back at every save.
 //
 // Who creates them: the web host, before the engine, for the life of the page.
 #pragma once
