@@ -496,6 +496,7 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     BuildNoInternetTab(scene, c);
     BuildResetConfirmation(scene, c);
     BuildRatePrompt(scene, context, c);
+    AddSaveNotice(scene, context.settings.folder);
 
     GameObject& music = scene.CreateObject("MenuMusic");
     AudioSource& source = music.AddComponent<AudioSource>("menu_music", true);

@@ -32,8 +32,9 @@ using LogFn = std::function<void(std::string_view)>;
 // with a separator, so the path is the plain concatenation of the two.
 inline constexpr std::string_view kSaveFileName = "progress.sav";
 
-// A save's temporary file is `<save>.tmp.<pid>.<random>`, the random part 16 hexadecimal digits;
-// a name of that form beside the save at launch is one a killed run left behind.
+// Earlier versions named a save's temporary file `<save>.tmp.<pid>.<16 hex digits>` (and before
+// that `<save>.tmp`); a name of that form beside the save at launch is one a killed run left
+// behind. Today's are `.quietroom-<16 hex digits>.tmp` (save_write.h).
 inline constexpr std::string_view kTemporaryInfix = ".tmp";
 
 // Real saves are a few KiB; anything larger than this is taken for damage and never read whole.
@@ -103,6 +104,15 @@ struct ReadResult {
 // put in its place during the run is refused the same way. A file that a load of this run could
 // not read (permissions, I/O) is not written at all: false, and no line (the load has said so).
 bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
+
+// What the player is told while this run does not save its progress, or empty while it does:
+// another copy took the data folder ("Quiet Room is open elsewhere: progress from now on is not
+// saved"), the folder is read-only, or a link or a special file was put at the save. The scenes
+// show it (SaveNotice, save_notice.h).
+[[nodiscard]] std::string NotSavedNotice(const std::string& path);
+// True once this run has stopped saving `path` for good (another copy holds its folder now, the
+// folder is gone, or something no save replaces was put at the path): the run ends with status 1.
+[[nodiscard]] bool SavingStopped(const std::string& path);
 
 // Creates `path` empty if it does not exist (the "create it empty and close it" of the loads and
 // saves). Logs one line and returns false if it cannot.

@@ -1,7 +1,7 @@
 /* A test-only shim, loaded into the game with LD_PRELOAD by the save fault tests
  * (tests/state/save_fault_injection_test.cpp). It watches the calls that decide whether a save
  * survives, on the three things that matter for it: the temporary files beside the save file
- * (any name that starts with "<save>.tmp"), the save file itself and its directory. It writes a
+ * (any name in the save's directory that starts with ".quietroom-"), the save file itself and its directory. It writes a
  * trace of them, and it can make one of them fail.
  *
  *   QR_FAULT_SAVE   the save file's path; nothing is watched without it.
@@ -65,7 +65,7 @@ typedef int (*OpenatFn)(int, const char*, int, ...);
 static int gReady;  /* 1: watching, -1: nothing to watch */
 static char gSave[PATH_MAX];
 static char gDir[PATH_MAX];
-static char gTempPrefix[PATH_MAX + 8];
+static char gTempPrefix[PATH_MAX + 16];
 static char gTrace[PATH_MAX];
 static char gFail[16];
 static int gFailErrno = EIO;
@@ -190,7 +190,7 @@ static int Ready(void) {
     } else {
         *slash = '\0';
     }
-    snprintf(gTempPrefix, sizeof gTempPrefix, "%s.tmp", gSave);
+    snprintf(gTempPrefix, sizeof gTempPrefix, "%s/.quietroom-", strcmp(gDir, "/") == 0 ? "" : gDir);
     CopyString(gTrace, sizeof gTrace, trace);
     const char* fail = getenv("QR_FAULT_FAIL");
     CopyString(gFail, sizeof gFail, fail != NULL ? fail : "");

@@ -396,7 +396,10 @@ const HostileCase kCases[] = {
          ExpectVictimUntouched(f);
          EXPECT_TRUE(IsLink(f.save())) << "the planted link was not the game's to replace";
          EXPECT_EQ(Count(o.lines, "save file not written ("), 1) << ::testing::PrintToString(o.lines);
-         EXPECT_EQ(Count(o.lines, "progress.sav is no longer the file this run loaded"), 1) << ::testing::PrintToString(o.lines);
+         EXPECT_EQ(Count(o.lines, "progress.sav is a link that this run did not find there at its launch): progress.sav was "
+                                  "replaced by a link: progress from now on is not saved"),
+                   1)
+             << ::testing::PrintToString(o.lines);
          // The progress stays in memory: the menu's reload keeps it.
          EXPECT_EQ(Count(o.lines, kKeptInMemory), 1) << ::testing::PrintToString(o.lines);
          EXPECT_NE(o.menuRecord.find("\"coins\":" + std::to_string(kMarkerCoins) + ","), std::string::npos) << o.menuRecord;
