@@ -18,10 +18,10 @@
  *                   copies what the file holds at that moment to "snap-<n>", the bytes that would
  *                   be on the disk after a power cut from then on; a rename of a temporary
  *                   file copies what it puts in place, durable or not.
- *   QR_FAULT_FAIL   one of write, fsync, close, rename, dirsync, aside: the first such call fails
- *                   (write, fsync, close on a temporary file; rename of a temporary file; fsync
- *                   of the directory), or, for aside, every rename that would move the save file
- *                   away. A failed
+ *   QR_FAULT_FAIL   one of write, fsync, close, rename, dirsync, aside, fchmod: the first such call
+ *                   fails (write, fsync, close, fchmod on a temporary file; rename of a temporary
+ *                   file; fsync of the directory), or, for aside, every rename that would move the
+ *                   save file away. A failed
  *                   write, fsync or rename is not carried out; a failed close still closes.
  *   QR_FAULT_AT     the failure strikes the Nth such call (default 1) ...
  *   QR_FAULT_TIMES  ... and the N-1 after it (default 1; 0: every such call from then on, as a
@@ -443,6 +443,24 @@ static int Sync(int fd, const char* name) {
 
 int fsync(int fd) { return Sync(fd, "fsync"); }
 int fdatasync(int fd) { return Sync(fd, "fdatasync"); }
+
+/* ---- fchmod: a folder that refuses modes (vfat, exFAT, CIFS, some FUSE folders) refuses them
+ * on the temporary file. Not traced. */
+
+typedef int (*FchmodFn)(int, mode_t);
+
+int fchmod(int fd, mode_t mode) {
+    REAL(FchmodFn, "fchmod");
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (!gInside && Ready() && KindOfFd(fd, NULL) == kTemp && ShouldFail("fchmod")) {
+        errno = gFailErrno;
+        return -1;
+    }
+    return real(fd, mode);
+}
 
 /* ---- close */
 
