@@ -84,3 +84,12 @@ add_test(NAME AppWindow.RefusesToPlayWithoutADisplay
          COMMAND sh -c "rm -rf \"$1\"; out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"$0\" --data-dir \"$1\" 2>&1); status=$?; printf '%s\\n' \"$out\"; printf 'exit status %s\\n' $status; ls -A \"$1\" 2>/dev/null; [ $status -eq 1 ] && printf '%s' \"$out\" | grep -q 'no display to open the window on' && [ ! -e \"$1/progress.sav\" ]"
                  $<TARGET_FILE:quietroom> ${CMAKE_BINARY_DIR}/app_window_no_display)
 set_tests_properties(AppWindow.RefusesToPlayWithoutADisplay PROPERTIES TIMEOUT 60)
+
+add_test(NAME AppWindow.LostLockIsShownAndTheRunFails
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock.script
+                 -DQR_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock_session.sh
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_lost_lock
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock_session.cmake)
+set_tests_properties(AppWindow.LostLockIsShownAndTheRunFails PROPERTIES TIMEOUT 300 RESOURCE_LOCK qr_xvfb)

@@ -1,7 +1,8 @@
 // The durable write of a save: a fresh temporary file beside the save, written, synced, given the
-// old file's mode and owner, renamed over the save, and the directory synced. Owned by
-// save_write.cpp; used by WriteFileAtomically there, by WriteRecord (save_file.cpp) and by the
-// loads (save_load.cpp), which sync the folder after they set a damaged file aside.
+// old file's mode and owner, renamed over the save, and the folder synced, all through the
+// folder's handle. Owned by save_write.cpp; used by WriteFileAtomically there, by WriteRecord
+// (save_file.cpp) and by the launch's cleanup of stale temporaries (save_temporaries.cpp), which
+// knows their names.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "state/save_folder.h"
 
