@@ -21,8 +21,8 @@ class SaveNotice : public Component {
 public:
     explicit SaveNotice(std::string fileName) : folder(std::move(fileName)) {}
 
-    std::string folder;      // the save file's name in the data directory, as the other components hold it
-    Text* label = nullptr;   // the notice's text, on a child object shown only while it is set
+    std::string folder;     // the save file's name in the data directory, as the other components hold it
+    Text* label = nullptr;  // the notice's text, on a child object shown only while it is set
 
     void Start() override;
     void Update(float dt) override;

@@ -158,7 +158,8 @@ std::string BinaryFor(const Scratch& s, const test::UnprivilegedUser& user) {
 void AddSanitizerOptions(std::map<std::string, std::string>& env) {
 #if defined(__SANITIZE_ADDRESS__)
     const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") + "verify_asan_link_order=0";
+    env["ASAN_OPTIONS"] =
+        std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") + "verify_asan_link_order=0";
 #else
     (void)env;
 #endif
@@ -274,12 +275,9 @@ const FolderCase kCases[] = {
      [](Scratch& s) {
          Scratch::Store(PlayedRecord(), s.save());
          ::chmod(s.save().c_str(), 0640);
-         std::map<std::string, std::string> env = {{"LD_PRELOAD", QR_SAVE_FAULT_SHIM},
-                                                   {"QR_FAULT_SAVE", s.save()},
-                                                   {"QR_FAULT_TRACE", s.outside()},
-                                                   {"QR_FAULT_FAIL", "fchmod"},
-                                                   {"QR_FAULT_ERRNO", std::to_string(EPERM)},
-                                                   {"QR_FAULT_TIMES", "0"}};
+         std::map<std::string, std::string> env = {{"LD_PRELOAD", QR_SAVE_FAULT_SHIM},        {"QR_FAULT_SAVE", s.save()},
+                                                   {"QR_FAULT_TRACE", s.outside()},           {"QR_FAULT_FAIL", "fchmod"},
+                                                   {"QR_FAULT_ERRNO", std::to_string(EPERM)}, {"QR_FAULT_TIMES", "0"}};
          AddSanitizerOptions(env);
          const test::CommandResult run = test::RunCommand({QR_BINARY, "--headless", "--data-dir", s.data()}, s.dir.str(), env);
          EXPECT_EQ(run.status, 0) << run.err;
@@ -299,9 +297,8 @@ const FolderCase kCases[] = {
          ::chmod(s.dir.str().c_str(), 0755);
          ::chmod(s.data().c_str(), 0555);
          const FileId before = IdOf(s.save());
-         const test::CommandResult run =
-             test::RunCommand({binary, "--headless", "--data-dir", s.data()}, s.outside(), {}, user.switches ? user.uid : -1,
-                              user.switches ? user.gid : -1);
+         const test::CommandResult run = test::RunCommand({binary, "--headless", "--data-dir", s.data()}, s.outside(), {},
+                                                          user.switches ? user.uid : -1, user.switches ? user.gid : -1);
          ::chmod(s.data().c_str(), 0755);
          EXPECT_EQ(run.status, 0) << run.err;
          EXPECT_NE(run.out.find("menu scene loaded"), std::string::npos) << run.out;
