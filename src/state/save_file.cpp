@@ -153,7 +153,7 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
         return FolderState(dir).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
     }
     std::string stopped;
-    const WriteTarget target = SaveTargetOf(path, stopped);
+    WriteTarget target = SaveTargetOf(path, stopped);
     if (!stopped.empty()) {
         StopSaving(path, stopped);
         log("save file not written (" + target.refusal + "): " + stopped);
@@ -166,7 +166,31 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
             return FolderState(there).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
         }
     }
+    // The lock again, just before the rename: a second copy that took the folder while this save
+    // was being written keeps it to itself.
+    bool lost = false;
+    target.lastLook = [&] {
+        std::string why;
+        for (const std::string& folder : {dir, DirectoryOf(target.path)}) {
+            const save_detail::FolderCheck check = CheckFolderBeforeWrite(folder);
+            if (!check.note.empty()) {
+                log(check.note);
+            }
+            if (check.verdict == FolderVerdict::Lost) {
+                lost = true;
+                if (check.first) {
+                    log(check.why);
+                }
+                why = check.why;
+            }
+        }
+        return why;
+    };
     const WriteResult written = WriteDurably(target, EncodeStream(RecordToJson(record)));
+    if (lost) {
+        MarkUnsaved(path, true);
+        return false;
+    }
     if (written.outcome != WriteOutcome::Failed) {
         if (!written.note.empty()) {
             log(written.note);

@@ -201,6 +201,13 @@ WriteResult WriteDurably(const WriteTarget& target, std::span<const std::uint8_t
         failure = errno;
         step = "cannot close";
     }
+    if (step.empty() && target.lastLook) {
+        if (std::string refusal = target.lastLook(); !refusal.empty()) {
+            result.error = std::move(refusal);
+            ::unlinkat(dir, temp.c_str(), 0);
+            return result;
+        }
+    }
     if (step.empty() && ::renameat(dir, temp.c_str(), dir, target.name.c_str()) != 0) {
         failure = errno;
         result.error = ErrnoText("cannot rename over", target.path, failure);

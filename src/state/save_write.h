@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct WriteTarget {
     uid_t uid = 0;          // and its owner and group
     gid_t gid = 0;
     std::string refusal;  // why nothing may be written, or empty
+    // Asked once more just before the new file is put in place, when set: a refusal found then
+    // (another copy took the folder while this save was being written) stops it there.
+    std::function<std::string()> lastLook;
 };
 
 // Where a save of `path` lands now, wherever the path leads (no pin: the save tools).
