@@ -117,3 +117,12 @@ add_test(NAME AppWindow.CopyInAndOut
                  -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_copy
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/copy_session.cmake)
 set_tests_properties(AppWindow.CopyInAndOut PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
+
+add_test(NAME AppWindow.LostLockIsShownAndTheRunFails
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock.script
+                 -DQR_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock_session.sh
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_lost_lock
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock_session.cmake)
+set_tests_properties(AppWindow.LostLockIsShownAndTheRunFails PROPERTIES TIMEOUT 300 RESOURCE_LOCK qr_xvfb)

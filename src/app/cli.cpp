@@ -14,6 +14,7 @@
 #include "engine/compat/charconv.h"
 #include "engine/headless/headless_platform.h"
 #include "engine/script/script_source.h"
+#include "state/data_dir_lock.h"
 #include "state/save_copy.h"
 #include "state/save_file.h"
 
@@ -380,14 +381,7 @@ bool PrepareDataDir(std::string& dir, std::string& error) {
         dir += '/';
     }
     std::error_code ec;
-    const bool isNew = !std::filesystem::exists(std::filesystem::symlink_status(dir, ec));
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot make the data directory " + dir + ": " + ec.message();
-        return false;
-    }
-    if (isNew && ::chmod(dir.c_str(), 0700) != 0) {
-        error = "cannot make the data directory " + dir + " private: " + std::strerror(errno);
+    if (!MakeDataDirectory(dir, error)) {
         return false;
     }
     if (!std::filesystem::is_directory(dir, ec)) {

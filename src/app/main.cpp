@@ -26,6 +26,7 @@
 #include "scenes/game.h"
 #include "state/save_copy.h"
 #include "state/data_dir_lock.h"
+#include "state/save_file.h"
 #include "state/save_system.h"
 #include "state/save_tool.h"
 
@@ -169,6 +170,8 @@ int Run(int argc, char** argv) {
         holder.dir == options.dataDir ? "" : " (where " + options.dataDir + GameSettings{}.folder + " leads)";
     switch (locked) {
     case DataDirLock::Result::Locked:
+    case DataDirLock::Result::ReadOnly:
+        // A read-only folder plays on: the scenes say that progress is not saved.
         break;
     case DataDirLock::Result::Busy:
         std::cerr << "quietroom: another copy is using " << holder.dir << through << "\n";
@@ -182,16 +185,23 @@ int Run(int argc, char** argv) {
         return kExitFailure;
     }
 
+    int status = kExitOk;
 #if defined(QR_HAVE_DESKTOP)
-    if (!options.headless) {
-        return RunDesktop(options);
-    }
+    status = options.headless ? RunHeadless(options) : RunDesktop(options);
 #else
     if (!options.headless) {
         std::cerr << "quietroom: this build has no window; running headless\n";
     }
+    status = RunHeadless(options);
 #endif
-    return RunHeadless(options);
+    // A run that stopped saving (another copy took the folder, a link was put at the save) lost
+    // progress the player may have thought kept: it does not end as a success.
+    const std::string save = options.dataDir + GameSettings{}.folder;
+    if (SavingStopped(save)) {
+        std::cerr << "quietroom: " << NotSavedNotice(save) << "\n";
+        return status == kExitOk ? kExitFailure : status;
+    }
+    return status;
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ void BuildMainScene(Scene& scene, GameContext& context) {
     endLevel* end = nullptr;
     BuildEndPanel(scene, main, end);
     BuildTripledCoinsPanel(scene, main, *end);
+    AddSaveNotice(scene, context.settings.folder);
 
     GameObject& adsObject = scene.CreateObject("AdMobRewarded");
     AdMobRewarded& ads = adsObject.AddComponent<AdMobRewarded>();

@@ -532,6 +532,7 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     BuildResetConfirmation(scene, c);
     BuildRatePrompt(scene, context, c);
     BuildCopyPanels(scene, c);
+    AddSaveNotice(scene, context.settings.folder);
 
     GameObject& music = scene.CreateObject("MenuMusic");
     AudioSource& source = music.AddComponent<AudioSource>("menu_music", true);

@@ -4,6 +4,7 @@
 
 #include "engine/audio_source.h"
 #include "game/names.h"
+#include "state/save_notice.h"
 
 namespace qr::widgets {
 
@@ -43,6 +44,19 @@ Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Re
     Button& button = object.AddComponent<Button>();
     button.Bind(operation, argument, std::move(action));
     return button;
+}
+
+void AddSaveNotice(Scene& scene, const std::string& folder) {
+    constexpr Color kNoticeColor{0.70f, 0.20f, 0.18f, 1.0f};
+    GameObject& holder = scene.CreateObject("SaveNotice");
+    SaveNotice& notice = holder.AddComponent<SaveNotice>(folder);
+    GameObject& strip = MakePanel(scene, "SaveNoticeStrip", &holder, Rect{{270.0f, 938.0f}, {540.0f, 44.0f}}, kNoticeColor,
+                                  ImageShape::Rect);
+    strip.anchor = Anchor::Bottom;
+    Text& text = strip.AddComponent<Text>("", kSmallestText);
+    text.color = kWhite;
+    strip.SetActive(false);
+    notice.label = &text;
 }
 
 void AddUiClicks(Scene& scene) {

@@ -47,6 +47,10 @@ Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect 
 Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, const std::string& label,
                    float size, const std::string& operation, const std::string& argument, std::function<void()> action);
 
+// The strip along the bottom edge that says why progress is not being saved (SaveNotice), shown
+// only while it is so. Made after everything else, so that it lies over the panels too.
+void AddSaveNotice(Scene& scene, const std::string& folder);
+
 // Gives every plain button of the scene (not the round response buttons, not the invisible decoys,
 // which make their own sounds) the click of one always-shown "UiSounds" source. Call once, after
 // every button is made.

@@ -6,6 +6,13 @@
 // locks with the process, however it ends (a crash, a SIGKILL), so a lock never outlives its run.
 // Copies on different directories with different saves never meet.
 //
+// The directory is opened once, here, and held by its handle for the run (save_folder.h): the
+// lock file is made in that folder, every load and save works in it, and before each save the
+// lock file's name there must still be the file locked here (else it is made and locked again,
+// or, when another copy got it first, this run saves no more). A read-only folder in which no
+// lock file can be made is held without one: nothing of this run, nor of a second copy, can
+// write there, so the game plays on with its progress in memory.
+//
 // The lock file is the user's own (mode 0600): another user cannot open it, so cannot hold the
 // game off by locking it. Should one hold it all the same (a lock file from before, still open to
 // all), the run says whose lock it met.
@@ -20,10 +27,17 @@ namespace qr {
 // The lock file's name in the data directory. It holds nothing; only its lock counts.
 inline constexpr std::string_view kLockFileName = "quietroom.lock";
 
+// Makes the data directory `dir` (and the folders above it that are missing) if it is not there:
+// the directory itself private (0700). Run by root inside a folder of another user (the player's
+// XDG_DATA_HOME), every folder made is given that folder's owner and group, so the player's own
+// runs can still use it. False with `error` set when it cannot.
+[[nodiscard]] bool MakeDataDirectory(const std::string& dir, std::string& error);
+
 class DataDirLock {
 public:
     enum class Result {
         Locked,           // this run holds the directory now
+        ReadOnly,         // the directory is read-only and has no lock file: held without a lock
         Busy,             // another run of this user holds it
         HeldByOtherUser,  // a process of another user holds it (`holder` says whose)
         Failed,           // the lock file could not be opened or locked; `error` says why
@@ -53,7 +67,7 @@ public:
 private:
     Result Lock(const std::string& dir, bool mayBeUnwritable, std::string& error);
 
-    std::vector<int> fds_;
+    std::vector<std::string> held_;  // the folders handed to save_folder.h, released at the end
     Holder holder_;
 };
 

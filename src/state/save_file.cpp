@@ -13,13 +13,23 @@
 #include <optional>
 
 #include "state/save_file_names.h"
+#include "state/save_folder.h"
 #include "state/save_held.h"
 #include "state/save_listener.h"
 #include "state/save_write.h"
 
 namespace qr {
 
+using save_detail::CheckFolderBeforeWrite;
+using save_detail::DirectoryOf;
 using save_detail::ErrnoText;
+using save_detail::FolderState;
+using save_detail::FolderVerdict;
+using save_detail::KindOf;
+using save_detail::NameOf;
+using save_detail::OpenFolder;
+using save_detail::StopSaving;
+using save_detail::StoppedWhy;
 using save_detail::IsHeld;
 using save_detail::MarkUnsaved;
 using save_detail::Pin;
@@ -33,34 +43,92 @@ using save_detail::WriteResult;
 using save_detail::WriteTarget;
 
 bool FileExists(const std::string& path) {
+    const save_detail::FolderRef folder = OpenFolder(DirectoryOf(path));
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return folder.ok() && ::fstatat(folder.fd(), NameOf(path).c_str(), &st, 0) == 0;
 }
 
 namespace {
 
+// What the player is told when a save finds something at its place that no save replaces.
+std::string StoppedNotice(const std::string& path, const std::string& what) {
+    return NameOf(path) + " was replaced by " + what + ": progress from now on is not saved";
+}
+
 // Where a save of `path` may land now. After the launch load has pinned the path (the game's own
-// run): only while the path still leads to the file the game last found or put there, and then
-// to where that file lives; with nothing at the path, a new file at the path itself. Without a
-// pin (the save tools, and tests that write a save directly): wherever the path leads now.
-WriteTarget SaveTargetOf(const std::string& path) {
+// run): a regular file at the path is the save, whoever put it there (the player restoring a
+// backup is the usual one); a link only while it still leads to the file the game last found or
+// put there, and then to where that file lives, in the folder the run holds; with nothing at the
+// path, a new file at the path itself. Anything else put there while the game ran stops the
+// saving (`stopped` says what the player is told). Without a pin (the save tools, and tests that
+// write a save directly): wherever the path leads now.
+WriteTarget SaveTargetOf(const std::string& path, std::string& stopped) {
     const std::optional<Pin> pin = PinOf(path);
     if (!pin) {
         return TargetOf(path);
     }
-    WriteTarget target = TargetOf(path);
+    WriteTarget target;
+    target.path = path;
+    target.folder = OpenFolder(DirectoryOf(path));
+    target.name = NameOf(path);
+    if (!target.folder.ok()) {
+        target.refusal = ErrnoText("cannot create", path, target.folder.error());
+        return target;
+    }
     struct stat st {};
-    if (!target.refusal.empty() || ::lstat(path.c_str(), &st) != 0) {
+    if (::fstatat(target.folder.fd(), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return target;  // nothing there: a new file
+    }
+    if (S_ISLNK(st.st_mode)) {
+        // Writing through a link someone else put there would replace whatever it points at.
+        struct stat through {};
+        const bool same = pin->present && ::fstatat(target.folder.fd(), target.name.c_str(), &through, 0) == 0 &&
+                          S_ISREG(through.st_mode) && through.st_dev == pin->dev && through.st_ino == pin->ino;
+        if (same) {
+            target.path = pin->target;
+            target.folder = OpenFolder(DirectoryOf(pin->target));
+            target.name = NameOf(pin->target);
+        }
+        if (!same || !target.folder.ok() ||
+            ::fstatat(target.folder.fd(), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_dev != pin->dev || st.st_ino != pin->ino) {
+            target.path = path;
+            target.refusal = path + " is a link that this run did not find there at its launch";
+            stopped = StoppedNotice(path, "a link");
+            return target;
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        target.refusal = path + " is " + KindOf(st.st_mode) + ", put there while the game ran";
+        stopped = StoppedNotice(path, KindOf(st.st_mode));
         return target;
     }
-    if (!pin->present || ::stat(path.c_str(), &st) != 0 || st.st_dev != pin->dev || st.st_ino != pin->ino) {
-        // Someone put another file (or a link to one) in the save's place while the game ran:
-        // writing through it would replace whatever it points at.
-        target.refusal = path + " is no longer the file this run loaded: it was replaced since the launch";
-        return target;
-    }
-    target.path = pin->target;
+    target.replaces = true;
+    target.mode = st.st_mode & 0777;
+    target.uid = st.st_uid;
+    target.gid = st.st_gid;
     return target;
+}
+
+// Whether this run may still write in `dir` (a folder it holds keeps its lock; save_folder.h).
+// Empty: it may. Otherwise what the log says, once where `quietOnce` says so.
+std::string FolderRefusal(const std::string& path, const std::string& dir, const LogFn& log) {
+    const save_detail::FolderCheck check = CheckFolderBeforeWrite(dir);
+    if (!check.note.empty()) {
+        log(check.note);
+    }
+    switch (check.verdict) {
+    case FolderVerdict::Free:
+        return {};
+    case FolderVerdict::ReadOnly:
+        return "the folder " + dir + " is read-only and holds no lock file";
+    case FolderVerdict::Lost:
+        if (check.first) {
+            log(check.why);
+        }
+        MarkUnsaved(path, true);
+        return check.why;
+    }
+    return {};
 }
 
 }  // namespace
@@ -70,8 +138,59 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
         // The load said so already: this file could not be read, and is not written over.
         return false;
     }
-    const WriteTarget target = SaveTargetOf(path);
+    if (StoppedWhy(path)) {
+        MarkUnsaved(path, true);
+        return false;  // said once, when it stopped
+    }
+    const auto notWritten = [&](const std::string& why) {
+        log("save file not written (" + why + "): progress kept in memory, previous save left as it was");
+        // The record in memory is now ahead of the file: the menu's reload must not throw it away.
+        MarkUnsaved(path, true);
+        return false;
+    };
+    const std::string dir = DirectoryOf(path);
+    if (const std::string refusal = FolderRefusal(path, dir, log); !refusal.empty()) {
+        return FolderState(dir).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
+    }
+    std::string stopped;
+    WriteTarget target = SaveTargetOf(path, stopped);
+    if (!stopped.empty()) {
+        StopSaving(path, stopped);
+        log("save file not written (" + target.refusal + "): " + stopped);
+        MarkUnsaved(path, true);
+        return false;
+    }
+    if (target.refusal.empty() && DirectoryOf(target.path) != dir) {
+        const std::string there = DirectoryOf(target.path);
+        if (const std::string refusal = FolderRefusal(path, there, log); !refusal.empty()) {
+            return FolderState(there).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
+        }
+    }
+    // The lock again, just before the rename: a second copy that took the folder while this save
+    // was being written keeps it to itself.
+    bool lost = false;
+    target.lastLook = [&] {
+        std::string why;
+        for (const std::string& folder : {dir, DirectoryOf(target.path)}) {
+            const save_detail::FolderCheck check = CheckFolderBeforeWrite(folder);
+            if (!check.note.empty()) {
+                log(check.note);
+            }
+            if (check.verdict == FolderVerdict::Lost) {
+                lost = true;
+                if (check.first) {
+                    log(check.why);
+                }
+                why = check.why;
+            }
+        }
+        return why;
+    };
     const WriteResult written = WriteDurably(target, EncodeStream(RecordToJson(record)));
+    if (lost) {
+        MarkUnsaved(path, true);
+        return false;
+    }
     if (written.outcome != WriteOutcome::Failed) {
         if (!written.note.empty()) {
             log(written.note);
@@ -84,20 +203,32 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
         SaveChanged(path);
         return true;
     }
-    log("save file not written (" + written.error + "): progress kept in memory, previous save left as it was");
-    // The record in memory is now ahead of the file: the menu's reload must not throw it away.
-    MarkUnsaved(path, true);
-    return false;
+    return notWritten(written.error);
 }
 
 bool CreateEmptyFile(const std::string& path, const LogFn& log) {
-    // No O_TRUNC: if the file has appeared meanwhile, it is left as it is. No link is followed, so
-    // a link to nothing never makes a file outside the data directory, and a FIFO never blocks.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("save file not created (" + ErrnoText("cannot create", path, errno) + "): progress kept in memory");
+    const auto notCreated = [&](const std::string& why) {
+        log("save file not created (" + why + "): progress kept in memory");
         MarkUnsaved(path, true);
         return false;
+    };
+    if (StoppedWhy(path)) {
+        MarkUnsaved(path, true);
+        return false;
+    }
+    const std::string dir = DirectoryOf(path);
+    if (const std::string refusal = FolderRefusal(path, dir, log); !refusal.empty()) {
+        return FolderState(dir).verdict == FolderVerdict::Lost ? false : notCreated(refusal);
+    }
+    const save_detail::FolderRef folder = OpenFolder(dir);
+    if (!folder.ok()) {
+        return notCreated(ErrnoText("cannot create", path, folder.error()));
+    }
+    // No O_TRUNC: if the file has appeared meanwhile, it is left as it is. No link is followed, so
+    // a link to nothing never makes a file outside the data directory, and a FIFO never blocks.
+    const int fd = ::openat(folder.fd(), NameOf(path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return notCreated(ErrnoText("cannot create", path, errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -106,6 +237,34 @@ bool CreateEmptyFile(const std::string& path, const LogFn& log) {
     ::close(fd);
     SaveChanged(path);
     return true;
+}
+
+std::string NotSavedNotice(const std::string& path) {
+    if (const std::optional<std::string> stopped = StoppedWhy(path)) {
+        return *stopped;
+    }
+    const save_detail::FolderCheck here = FolderState(DirectoryOf(path));
+    if (here.verdict != FolderVerdict::Free) {
+        return here.why;
+    }
+    if (const std::optional<Pin> pin = PinOf(path); pin && pin->present && DirectoryOf(pin->target) != DirectoryOf(path)) {
+        const save_detail::FolderCheck there = FolderState(DirectoryOf(pin->target));
+        if (there.verdict == FolderVerdict::Lost) {
+            return there.why;
+        }
+    }
+    return {};
+}
+
+bool SavingStopped(const std::string& path) {
+    if (StoppedWhy(path)) {
+        return true;
+    }
+    if (FolderState(DirectoryOf(path)).verdict == FolderVerdict::Lost) {
+        return true;
+    }
+    const std::optional<Pin> pin = PinOf(path);
+    return pin && pin->present && FolderState(DirectoryOf(pin->target)).verdict == FolderVerdict::Lost;
 }
 
 void SaveToFileIfExists(const SaveSystem& record, const std::string& path, const LogFn& log) {

@@ -6,9 +6,9 @@
 //   - the JSON text: RecordToJson / ApplyJson (record <-> text, the overwrite rule and the mends
 //     of values that would index out of range);
 //   - the file operations the components call at their save points and loads. Each opens, reads
-//     or writes, and closes before it returns. A save writes a temporary file of its own beside
-//     the save file, syncs it and renames it over the old one, so a save never loses the previous
-//     one. Only a regular file of at most kMaxSaveFileBytes is ever read as a save, and only a
+//     or writes, and closes before it returns (in the folder the run holds open, save_folder.h). A
+//     save writes a temporary file of its own beside the save file, syncs it and renames it over
+//     the old one, so a save never loses the previous one. Only a regular file of at most kMaxSaveFileBytes is ever read as a save, and only a
 //     regular file (or nothing) is ever replaced by one.
 //
 // Log lines go to the LogFn the caller passes (the engine's log).
@@ -32,8 +32,9 @@ using LogFn = std::function<void(std::string_view)>;
 // with a separator, so the path is the plain concatenation of the two.
 inline constexpr std::string_view kSaveFileName = "progress.sav";
 
-// A save's temporary file is `<save>.tmp.<pid>.<random>`, the random part 16 hexadecimal digits;
-// a name of that form beside the save at launch is one a killed run left behind.
+// Earlier versions named a save's temporary file `<save>.tmp.<pid>.<16 hex digits>` (and before
+// that `<save>.tmp`); a name of that form beside the save at launch is one a killed run left
+// behind. Today's are `.quietroom-<16 hex digits>.tmp` (save_write.h).
 inline constexpr std::string_view kTemporaryInfix = ".tmp";
 
 // Real saves are a few KiB; anything larger than this is taken for damage and never read whole.
@@ -98,11 +99,23 @@ struct ReadResult {
 
 // Writes the record's stream durably over `path`, as WriteFileAtomically. On failure logs one line,
 // leaves the previous file intact, marks the record as not on disk (the menu's reload keeps it
-// until a save lands) and returns false. After a launch load, a save writes only while `path`
-// still leads to the file the launch found (or the game itself put there since): anything else
-// put in its place during the run is refused the same way. A file that a load of this run could
-// not read (permissions, I/O) is not written at all: false, and no line (the load has said so).
+// until a save lands) and returns false. After a launch load, a regular file at `path` is the save
+// whoever put it there (a restored backup), and a link is written through only while it still
+// leads to the file the launch found (or the game itself put there since); a link or a special
+// file put there during the run stops every later save of the run, with one line and the notice
+// (NotSavedNotice). In a folder the run holds (save_folder.h), the lock is looked at first: one
+// another copy has taken stops the saving the same way. A file that a load of this run could not
+// read (permissions, I/O) is not written at all: false, and no line (the load has said so).
 bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
+
+// What the player is told while this run does not save its progress, or empty while it does:
+// another copy took the data folder ("Quiet Room is open elsewhere: progress from now on is not
+// saved"), the folder is read-only, or a link or a special file was put at the save. The scenes
+// show it (SaveNotice, save_notice.h).
+[[nodiscard]] std::string NotSavedNotice(const std::string& path);
+// True once this run has stopped saving `path` for good (another copy holds its folder now, the
+// folder is gone, or something no save replaces was put at the path): the run ends with status 1.
+[[nodiscard]] bool SavingStopped(const std::string& path);
 
 // Creates `path` empty if it does not exist (the "create it empty and close it" of the loads and
 // saves). Logs one line and returns false if it cannot.
@@ -124,10 +137,11 @@ bool CreateEmptyFile(const std::string& path, const LogFn& log);
 void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
 
-// Removes the temporary files a killed save of the game left beside `path` in its own directory:
-// the names the game makes, `<save>.tmp.<pid>.<16 hex digits>` (and the `<save>.tmp` of earlier
-// versions), that are not directories (links are removed as links). Nothing else, and nothing in
-// another directory, is touched.
+// Removes the temporary files a killed save of the game left: `.quietroom-<16 hex digits>.tmp` in
+// the directory of `path` and, when `path` is a link, in the folder it leads into if the run holds
+// that folder too; and the `<save>.tmp.<pid>.<16 hex digits>` and `<save>.tmp` of earlier versions
+// beside `path`. Only those that are not directories (links are removed as links); nothing else,
+// and nothing in another directory, is touched.
 void RemoveStaleTemporaries(const std::string& path);
 
 // Drops what this process holds about `path` (the launch's pin, a save not written, a file not

@@ -1,11 +1,15 @@
 // The per-path run state of save_held.h: one map per process, behind a mutex.
 #include "state/save_held.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
+
+#include "state/save_file_names.h"
+#include "state/save_folder.h"
 
 namespace qr::save_detail {
 
@@ -16,6 +20,7 @@ struct HeldSave {
     bool unsaved = false;
     bool keptReloadSaid = false;
     std::optional<Pin> pin;
+    std::optional<std::string> stopped;
 };
 
 std::mutex& HeldMutex() {
@@ -78,9 +83,11 @@ void PinWhatIsThere(const std::string& path) {
     Pin pin;
     pin.target = path;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
+    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const std::string name = NameOf(path);
+    if (folder.ok() && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool link = S_ISLNK(st.st_mode);
-        if (!link || ::stat(path.c_str(), &st) == 0) {
+        if (!link || ::fstatat(folder.fd(), name.c_str(), &st, 0) == 0) {
             if (S_ISREG(st.st_mode)) {
                 pin.present = true;
                 pin.target = link ? Resolved(path) : path;
@@ -113,6 +120,17 @@ std::optional<Pin> PinOf(const std::string& path) {
     const std::lock_guard<std::mutex> lock(HeldMutex());
     const auto it = Saves().find(path);
     return it != Saves().end() ? it->second.pin : std::nullopt;
+}
+
+void StopSaving(const std::string& path, const std::string& why) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    Saves()[path].stopped = why;
+}
+
+std::optional<std::string> StoppedWhy(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(HeldMutex());
+    const auto it = Saves().find(path);
+    return it != Saves().end() ? it->second.stopped : std::nullopt;
 }
 
 void Forget(const std::string& path) {

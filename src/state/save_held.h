@@ -5,7 +5,10 @@
 //   - unsaved: the last save point could not write the record, so the record in memory is ahead
 //     of the file and the menu's reload must not throw it away (until a save lands again);
 //   - pin: the file the launch found at the path (through a link, if it was one) and every file
-//     the game itself put there since; a save writes only while the path still leads to it.
+//     the game itself put there since; a save writes through a link only while it still leads
+//     to it (a regular file put at the path is a restore, and is written over as the save);
+//   - stopped: something no save may replace (a link, a FIFO, a device) was put at the path
+//     while the game ran: no save of this run writes there any more, and the player is told.
 // The loads (save_load.cpp) hold, pin and mark; WriteRecord and CreateEmptyFile (save_file.cpp)
 // ask before they write and pin what they made. One set per process, behind a mutex, since the
 // loads and the saves may run on different threads.
@@ -45,6 +48,10 @@ void Repin(const std::string& path, const std::string& target, dev_t dev, ino_t 
 // Pins "nothing there", if the path has a pin at all.
 void RepinNothing(const std::string& path);
 [[nodiscard]] std::optional<Pin> PinOf(const std::string& path);
+
+// Stops every later save of `path` in this run, `why` being what the player is told.
+void StopSaving(const std::string& path, const std::string& why);
+[[nodiscard]] std::optional<std::string> StoppedWhy(const std::string& path);
 
 // Drops everything held about `path`.
 void Forget(const std::string& path);

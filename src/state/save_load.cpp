@@ -4,6 +4,7 @@
 // all (permissions, I/O) is left where it is and held (save_held.h): not written over until a
 // load has read it. The launch load pins the file it finds (save_held.h); the menu's reload keeps
 // the record in memory while the last save point could not write it.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "state/save_file.h"
 #include "state/save_file_names.h"
+#include "state/save_folder.h"
 #include "state/save_held.h"
 #include "state/save_listener.h"
 #include "state/save_read.h"
@@ -36,7 +38,9 @@ using save_detail::ReadBounded;
 using save_detail::ReadOutcome;
 using save_detail::RepinNothing;
 using save_detail::SaveChanged;
-using save_detail::SyncDirectory;
+using save_detail::FolderRef;
+using save_detail::OpenFolder;
+using save_detail::SyncFolder;
 
 void ApplyEmptyFileDefaults(SaveSystem& record, const Color& theme2) {
     record.buttonsColor = theme2;
@@ -84,14 +88,14 @@ struct AsideName {
 // last when it was renamed there) makes room, and the log says so: the newest damage is the one
 // most likely to matter to the player, and a folder with a thousand of them is being filled by
 // something other than the game.
-AsideName AsideNameFor(const std::string& path) {
+AsideName AsideNameFor(const FolderRef& folder, const std::string& path) {
     const auto nameAt = [&path](int n) { return n == 1 ? path + ".corrupt" : path + ".corrupt." + std::to_string(n); };
     std::optional<timespec> oldest;
     int oldestAt = kAsideNames;
     for (int n = 1; n <= kAsideNames; ++n) {
         struct stat st {};
         const std::string candidate = nameAt(n);
-        if (::lstat(candidate.c_str(), &st) != 0) {
+        if (::fstatat(folder.fd(), NameOf(candidate).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return {candidate, false};
         }
         // A directory cannot take a file's place; it is not the game's either.
@@ -109,12 +113,16 @@ AsideName AsideNameFor(const std::string& path) {
 // before the move does. If it cannot even be moved, it is not overwritten here.
 void UnreadableFile(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log, LoadKind kind,
                     const std::string& reason) {
-    const AsideName aside = AsideNameFor(path);
-    if (::rename(path.c_str(), aside.path.c_str()) == 0) {
+    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const AsideName aside = AsideNameFor(folder, path);
+    if (!folder.ok()) {
+        errno = folder.error();
+    }
+    if (folder.ok() && ::renameat(folder.fd(), NameOf(path).c_str(), folder.fd(), NameOf(aside.path).c_str()) == 0) {
         RepinNothing(path);
         SaveChanged(path);
         std::string unsynced;
-        (void)SyncDirectory(DirectoryOf(path), unsynced);  // the save's own sync reports a failing folder
+        (void)SyncFolder(folder, unsynced);  // the save's own sync reports a failing folder
         log("save file unreadable (" + reason + "): kept as " + NameOf(aside.path) +
             (aside.replacesOldest ? ", in place of the oldest file kept there (every name from " + NameOf(path) +
                                         ".corrupt to .corrupt." + std::to_string(kAsideNames) + " was taken)"

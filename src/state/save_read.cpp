@@ -14,6 +14,7 @@
 
 #include "state/save_file.h"
 #include "state/save_file_names.h"
+#include "state/save_folder.h"
 
 namespace qr {
 
@@ -23,7 +24,13 @@ ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& byte
     bytes.clear();
     ReadAttempt attempt;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    // In the folder the run holds (or the one the path names now, for the tools).
+    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const std::string name = NameOf(path);
+    if (!folder.ok()) {
+        errno = folder.error();
+    }
+    if (!folder.ok() || ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // ENOTDIR: a plain file stands where a directory on the way should be, so no save is there.
         if (errno == ENOENT || errno == ENOTDIR) {
             attempt.outcome = ReadOutcome::Missing;
@@ -34,7 +41,7 @@ ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& byte
         return attempt;
     }
     const bool link = S_ISLNK(st.st_mode);
-    if (link && ::stat(path.c_str(), &st) != 0) {
+    if (link && ::fstatat(folder.fd(), name.c_str(), &st, 0) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
             attempt.outcome = ReadOutcome::NotRegular;
@@ -57,7 +64,7 @@ ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& byte
     if (!S_ISREG(st.st_mode)) {
         return notRegular(st.st_mode);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+    const int fd = ::openat(folder.fd(), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         const int error = errno;
         attempt.outcome = error == ENOENT ? ReadOutcome::Missing : ReadOutcome::ReadError;

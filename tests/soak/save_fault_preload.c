@@ -1,7 +1,7 @@
 /* A test-only shim, loaded into the game with LD_PRELOAD by the save fault tests
  * (tests/state/save_fault_injection_test.cpp). It watches the calls that decide whether a save
  * survives, on the three things that matter for it: the temporary files beside the save file
- * (any name that starts with "<save>.tmp"), the save file itself and its directory. It writes a
+ * (any name in the save's directory that starts with ".quietroom-"), the save file itself and its directory. It writes a
  * trace of them, and it can make one of them fail.
  *
  *   QR_FAULT_SAVE   the save file's path; nothing is watched without it.
@@ -18,10 +18,10 @@
  *                   copies what the file holds at that moment to "snap-<n>", the bytes that would
  *                   be on the disk after a power cut from then on; a rename of a temporary
  *                   file copies what it puts in place, durable or not.
- *   QR_FAULT_FAIL   one of write, fsync, close, rename, dirsync, aside: the first such call fails
- *                   (write, fsync, close on a temporary file; rename of a temporary file; fsync
- *                   of the directory), or, for aside, every rename that would move the save file
- *                   away. A failed
+ *   QR_FAULT_FAIL   one of write, fsync, close, rename, dirsync, aside, fchmod: the first such call
+ *                   fails (write, fsync, close, fchmod on a temporary file; rename of a temporary
+ *                   file; fsync of the directory), or, for aside, every rename that would move the
+ *                   save file away. A failed
  *                   write, fsync or rename is not carried out; a failed close still closes.
  *   QR_FAULT_AT     the failure strikes the Nth such call (default 1) ...
  *   QR_FAULT_TIMES  ... and the N-1 after it (default 1; 0: every such call from then on, as a
@@ -65,7 +65,7 @@ typedef int (*OpenatFn)(int, const char*, int, ...);
 static int gReady;  /* 1: watching, -1: nothing to watch */
 static char gSave[PATH_MAX];
 static char gDir[PATH_MAX];
-static char gTempPrefix[PATH_MAX + 8];
+static char gTempPrefix[PATH_MAX + 16];
 static char gTrace[PATH_MAX];
 static char gFail[16];
 static int gFailErrno = EIO;
@@ -190,7 +190,7 @@ static int Ready(void) {
     } else {
         *slash = '\0';
     }
-    snprintf(gTempPrefix, sizeof gTempPrefix, "%s.tmp", gSave);
+    snprintf(gTempPrefix, sizeof gTempPrefix, "%s/.quietroom-", strcmp(gDir, "/") == 0 ? "" : gDir);
     CopyString(gTrace, sizeof gTrace, trace);
     const char* fail = getenv("QR_FAULT_FAIL");
     CopyString(gFail, sizeof gFail, fail != NULL ? fail : "");
@@ -443,6 +443,24 @@ static int Sync(int fd, const char* name) {
 
 int fsync(int fd) { return Sync(fd, "fsync"); }
 int fdatasync(int fd) { return Sync(fd, "fdatasync"); }
+
+/* ---- fchmod: a folder that refuses modes (vfat, exFAT, CIFS, some FUSE folders) refuses them
+ * on the temporary file. Not traced. */
+
+typedef int (*FchmodFn)(int, mode_t);
+
+int fchmod(int fd, mode_t mode) {
+    REAL(FchmodFn, "fchmod");
+    if (real == NULL) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (!gInside && Ready() && KindOfFd(fd, NULL) == kTemp && ShouldFail("fchmod")) {
+        errno = gFailErrno;
+        return -1;
+    }
+    return real(fd, mode);
+}
 
 /* ---- close */
 

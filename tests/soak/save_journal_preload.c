@@ -1,5 +1,5 @@
 /* A test-only shim, loaded into the game with LD_PRELOAD by the kill test: every time the game
- * renames a finished temporary file ("<save>.tmp.<pid>.<random>") over its save file, the shim first appends the temporary file's
+ * renames a finished temporary file (".quietroom-<random>.tmp", in the folder the game holds) over its save file, the shim first appends the temporary file's
  * bytes to the journal named by QR_SAVE_JOURNAL, then lets the rename happen. So the journal holds
  * every save the game ever put in place, and holds it before it is in place: whenever the process
  * is killed, the file on disk must be one of the journal's last two entries.
@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 typedef int (*RenameFn)(const char*, const char*);
+typedef int (*RenameatFn)(int, const char*, int, const char*);
 
 /* Whether the last component of `path` holds ".tmp" (the game's temporary files do, the save and
  * the files it keeps aside as ".corrupt" do not). */
@@ -40,12 +41,12 @@ static int WriteAll(int fd, const char* data, size_t size) {
     return 0;
 }
 
-static void Journal(const char* from) {
+static void Journal(int fromDir, const char* from) {
     const char* journal = getenv("QR_SAVE_JOURNAL");
     if (journal == NULL || journal[0] == '\0') {
         return;
     }
-    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    const int in = openat(fromDir, from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return;
     }
@@ -100,7 +101,24 @@ int rename(const char* from, const char* to) {
         }
     }
     if (from != NULL && IsTemporary(from)) {
-        Journal(from);
+        Journal(AT_FDCWD, from);
     }
     return real(from, to);
+}
+
+/* The game renames relative to the folder it holds. */
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    static RenameatFn real = NULL;
+    if (real == NULL) {
+        void* symbol = dlsym(RTLD_NEXT, "renameat");
+        memcpy(&real, &symbol, sizeof real);
+        if (real == NULL) {
+            errno = ENOSYS;
+            return -1;
+        }
+    }
+    if (from != NULL && IsTemporary(from)) {
+        Journal(fromDir, from);
+    }
+    return real(fromDir, from, toDir, to);
 }

@@ -12,7 +12,9 @@
 
 #include <grp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,8 +62,9 @@ struct LaunchOutcome {
 
 // How the child runs the launch.
 struct LaunchManner {
-    bool reloadAfter = false;  // a menu start follows the save
-    bool asNobody = false;     // the launch runs as an unprivileged user (the test runs as root)
+    bool reloadAfter = false;   // a menu start follows the save
+    bool asNobody = false;      // the launch runs as an unprivileged user (the test runs as root)
+    bool reloadFirst = false;   // a menu start comes before the save, right after `between`
 };
 
 long long BytesReadSoFar() {
@@ -102,6 +105,10 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
             report += "read " + std::to_string(before >= 0 && after >= 0 ? after - before : -1) + "\n";
             if (between) {
                 between();
+            }
+            if (manner.reloadFirst) {
+                MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
+                report += "menu " + RecordToJson(record) + "\n";
             }
             record.coins = kMarkerCoins;
             SaveToFileIfExists(record, save, log);
@@ -240,6 +247,17 @@ std::vector<std::uint8_t> StreamOfSize(std::size_t size) {
 // Whom a root test hands things to.
 [[nodiscard]] test::UnprivilegedUser Nobody() { return test::FindUnprivilegedUser(); }
 
+// Temporary-file names that are the game's in every character but have one hexadecimal digit too
+// few or too many, or a short random part: a player's own files, whatever they look like.
+const std::string kLengthLookAlikes[] = {
+    "progress.sav.tmp.1.abc",
+    "progress.sav.tmp.128.0123456789abcde",
+    "progress.sav.tmp.129.0123456789abcdef0",
+    ".quietroom-abc.tmp",
+    ".quietroom-0123456789abcde.tmp",
+    ".quietroom-0123456789abcdef0.tmp",
+};
+
 const std::string kKeptInMemory = "save file not reloaded: the last save was not written, so the progress in memory is kept";
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -283,13 +301,24 @@ const HostileCase kCases[] = {
          test::WriteText(f.save() + ".tmp.126.fifo", "not the game's");
          test::WriteText(f.save() + ".tmp.127.0123456789ABCDEF", "not the game's");
          test::WriteText(f.data() + "notes.tmp", "not the game's");
+         // Today's names, a kill's leftovers of every kind.
+         test::WriteText(f.data() + ".quietroom-0123456789abcdef.tmp", "half a save");
+         ::mkfifo((f.data() + ".quietroom-00000000000000ff.tmp").c_str(), 0644);
+         PlantLinkToVictim(f, f.data() + ".quietroom-fedcba9876543210.tmp");
+         // Names that differ from the game's only in their length stay, in both forms.
+         for (const std::string& name : kLengthLookAlikes) {
+             test::WriteText(f.data() + name, "not the game's");
+         }
      },
      nullptr,
      [](const Folder& f, const LaunchOutcome&) {
          ExpectVictimUntouched(f);
          ExpectTheSaveWasWritten(f);
-         EXPECT_EQ(NamesIn(f.data()), (std::vector<std::string>{"notes.tmp", "progress.sav", "progress.sav.tmp.126.fifo",
-                                                                "progress.sav.tmp.127.0123456789ABCDEF", "progress.sav.tmpx"}));
+         std::vector<std::string> kept = {"notes.tmp", "progress.sav", "progress.sav.tmp.126.fifo",
+                                          "progress.sav.tmp.127.0123456789ABCDEF", "progress.sav.tmpx"};
+         kept.insert(kept.end(), std::begin(kLengthLookAlikes), std::end(kLengthLookAlikes));
+         std::sort(kept.begin(), kept.end());
+         EXPECT_EQ(NamesIn(f.data()), kept);
      }},
     {"SaveIsALinkToASave",
      [](const Folder& f) {
@@ -396,12 +425,32 @@ const HostileCase kCases[] = {
          ExpectVictimUntouched(f);
          EXPECT_TRUE(IsLink(f.save())) << "the planted link was not the game's to replace";
          EXPECT_EQ(Count(o.lines, "save file not written ("), 1) << ::testing::PrintToString(o.lines);
-         EXPECT_EQ(Count(o.lines, "progress.sav is no longer the file this run loaded"), 1) << ::testing::PrintToString(o.lines);
+         EXPECT_EQ(Count(o.lines, "progress.sav is a link that this run did not find there at its launch): progress.sav was "
+                                  "replaced by a link: progress from now on is not saved"),
+                   1)
+             << ::testing::PrintToString(o.lines);
          // The progress stays in memory: the menu's reload keeps it.
          EXPECT_EQ(Count(o.lines, kKeptInMemory), 1) << ::testing::PrintToString(o.lines);
          EXPECT_NE(o.menuRecord.find("\"coins\":" + std::to_string(kMarkerCoins) + ","), std::string::npos) << o.menuRecord;
      },
      {true, false}},
+    {"BackupPutBackWhileTheGameRunsIsReadByTheMenuAndSavedOver",
+     [](const Folder& f) { f.Store(PlayedRecord(), f.save()); },
+     [](const Folder& f) {
+         // mv backup progress.sav
+         SaveSystem backup = PlayedRecord();
+         backup.bestScore = 99;
+         f.Store(backup, f.data() + "backup");
+         fs::rename(f.data() + "backup", f.save());
+     },
+     [](const Folder& f, const LaunchOutcome& o) {
+         EXPECT_NE(o.menuRecord.find("\"bestScore\":99,"), std::string::npos) << "the menu did not read the restored save";
+         EXPECT_EQ(Count(o.lines, "not written"), 0) << ::testing::PrintToString(o.lines);
+         ExpectTheSaveWasWritten(f);
+         EXPECT_EQ(test::LoadedFrom(f.save()).bestScore, 99);
+         EXPECT_EQ(NamesIn(f.data()), std::vector<std::string>{"progress.sav"});
+     },
+     {false, false, true}},
     {"SaveIsALinkToAFileThatIsNoSave",
      [](const Folder& f) {
          test::WriteText(f.outside() + "notes.txt", "my notes");

@@ -11,7 +11,7 @@
 //     save is done, only that one.
 //   - A save the player cannot read and the game cannot move aside survives a launch as it was.
 //
-// Temporary files are told by their prefix, "<save>.tmp", whatever follows it.
+// Temporary files are told by their prefix in the save's folder, ".quietroom-", whatever follows it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -564,7 +564,7 @@ TEST_P(LockedSaveAtLaunch, KeepsItsBytes) {
         EXPECT_TRUE(kept) << run.out;
     }
     for (const std::string& name : Leftovers()) {
-        EXPECT_EQ(name.rfind("progress.sav.tmp", 0), std::string::npos) << name;
+        EXPECT_EQ(name.rfind(".quietroom-", 0), std::string::npos) << name;
     }
 }
 

@@ -340,9 +340,7 @@ TEST_F(SaveFileTest, ReadOnlyDirectoryKeepsThePreviousSave) {
     ASSERT_EQ(lines.size(), 1u) << run.report;
     EXPECT_EQ(lines[0].rfind("save file not written (", 0), 0u) << lines[0];
     EXPECT_EQ(test::ReadAll(path()), before);
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        EXPECT_NE(entry.path().filename().string().rfind("progress.sav.tmp", 0), 0u) << entry.path();
-    }
+    EXPECT_EQ(test::TemporariesIn(dir.str()), std::vector<std::string>{});
 }
 
 TEST_F(SaveFileTest, RenameThatFailsRemovesTheTemporary) {
@@ -352,7 +350,7 @@ TEST_F(SaveFileTest, RenameThatFailsRemovesTheTemporary) {
     EXPECT_FALSE(WriteRecord(PlayedRecord(), path(), log.fn()));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("save file not written (cannot rename over ", 0), 0u) << log.lines[0];
-    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+    EXPECT_EQ(test::TemporariesIn(dir.str()), std::vector<std::string>{});
     EXPECT_EQ(test::ReadAll(path() + "/inside"), test::Bytes("keep me"));
 }
 
@@ -379,7 +377,7 @@ TEST_F(SaveFileTest, FullDiskKeepsThePreviousSave) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with one log line";
     EXPECT_EQ(test::ReadAll(path()), before);
-    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+    EXPECT_EQ(test::TemporariesIn(dir.str()), std::vector<std::string>{});
 }
 
 }  // namespace

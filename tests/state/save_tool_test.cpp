@@ -100,6 +100,49 @@ TEST_F(SaveTool, PackIsNotHinderedByLeftoverTemporaries) {
     EXPECT_EQ(test::ReadAll(at("out.sav")), EncodeStream("{\"coins\":5}"));
 }
 
+// OUT a link to a save: the pack replaces the save the link leads to, beside it, and the link
+// stays the link it was (a player keeps the save elsewhere and links it in).
+struct LinkedOut {
+    const char* name;
+    const char* linkText;  // what link.sav holds, relative to the scratch folder
+    const char* saveAt;    // where the save it leads to lies
+};
+
+void PrintTo(const LinkedOut& c, std::ostream* os) { *os << c.name; }
+
+const LinkedOut kLinkedOuts[] = {
+    {"BesideIt", "real.sav", "real.sav"},
+    {"IntoAnotherFolder", "elsewhere/real.sav", "elsewhere/real.sav"},
+    {"ThroughASecondLink", "hop.sav", "elsewhere/real.sav"},
+};
+
+class PackThroughALink : public SaveTool, public ::testing::WithParamInterface<LinkedOut> {};
+
+TEST_P(PackThroughALink, ReplacesTheSaveItLeadsToAndKeepsTheLink) {
+    const LinkedOut& c = GetParam();
+    std::filesystem::create_directories(at("elsewhere"));
+    ASSERT_TRUE(WriteRecord(test::PlayedRecord(), at(c.saveAt), [](std::string_view) {}));
+    if (std::string(c.linkText) == "hop.sav") {
+        std::filesystem::create_symlink(c.saveAt, at("hop.sav"));
+    }
+    std::filesystem::create_symlink(c.linkText, at("link.sav"));
+    test::WriteText(at("in.json"), "{\"coins\":77}");
+
+    EXPECT_EQ(WriteSaveFile(at("in.json"), at("link.sav"), err), 0) << err.str();
+    EXPECT_EQ(test::ReadAll(at(c.saveAt)), EncodeStream("{\"coins\":77}")) << "the save the link leads to was not written";
+    ASSERT_TRUE(std::filesystem::is_symlink(at("link.sav"))) << "the link was replaced by a file";
+    EXPECT_EQ(std::filesystem::read_symlink(at("link.sav")).string(), c.linkText);
+    EXPECT_EQ(test::LoadedFrom(at("link.sav")).coins, 77);
+    for (const char* folder : {"", "elsewhere"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(at(folder))) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left " << entry.path();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PackThroughALink, ::testing::ValuesIn(kLinkedOuts),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 // What stands at OUT decides whether the pack may write there: a regular file (or a link to one)
 // is replaced, a new name made; anything else is refused as it is, and nothing is made.
 struct PackTarget {

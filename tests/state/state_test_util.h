@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,20 @@ inline void WriteText(const std::string& path, std::string_view text) {
 }
 
 inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// The names in `dir` that are a save's temporary file (`.quietroom-….tmp`, or an earlier
+// version's `….tmp…`): what a save that failed or finished must not leave behind.
+inline std::vector<std::string> TemporariesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".quietroom-", 0) == 0 || name.find(".tmp") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
 
 struct LogLines {
     std::vector<std::string> lines;

@@ -105,9 +105,12 @@ public:
         return true;
     }
 
-    void Kill() const {
+    void Kill() const { Signal(SIGKILL); }
+    // SIGSTOP and SIGCONT hold a running game still and let it go on, for a test that changes the
+    // folder under it at a moment of its choosing.
+    void Signal(int signal) const {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            ::kill(pid_, signal);
         }
     }
 
