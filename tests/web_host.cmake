@@ -5,11 +5,20 @@
 #
 # Registered where emcmake, node and Chromium are installed (QR_CHROMIUM names another browser).
 # Not in the sanitizer build: the page is not instrumented, so once, in the normal build, is enough.
+#
+# WebServer.AnswersEveryRequestFromOneBuild (tests/web/serve_test.js) needs node only: the page's
+# server on a small site of its own, hostile requests, stale compressed copies, ETags and a build
+# swapped in under it.
 if(QR_SANITIZE OR EMSCRIPTEN)
   return()
 endif()
 find_program(QR_EMCMAKE emcmake)
 find_program(QR_NODE node)
+if(QR_NODE)
+  add_test(NAME WebServer.AnswersEveryRequestFromOneBuild
+           COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/serve_test.js ${CMAKE_BINARY_DIR}/web_serve)
+  set_tests_properties(WebServer.AnswersEveryRequestFromOneBuild PROPERTIES TIMEOUT 120)
+endif()
 if(DEFINED ENV{QR_CHROMIUM})
   set(qr_chromium $ENV{QR_CHROMIUM})
 else()
