@@ -1,7 +1,9 @@
 # The web page (src/app/web) built and played in headless Chromium: WebHost.Build runs
 # `scripts/web --build-only` into this build's web/ folder (Dear ImGui's source, puppeteer-core
 # and the emscripten build all stay in there), WebHost.PlaysByTouchAndKeepsProgress drives the
-# page by touch through tests/web/play_test.js (see its header for what it plays and checks).
+# page by touch through tests/web/play_test.js (see its header for what it plays and checks),
+# WebHost.UpdateArrivesWholeAndKeepsTheSave rebuilds it under a returning player
+# (tests/web/update_test.js).
 #
 # Registered where emcmake, node and Chromium are installed (QR_CHROMIUM names another browser).
 # Not in the sanitizer build: the page is not instrumented, so once, in the normal build, is enough.
@@ -36,4 +38,12 @@ add_test(NAME WebHost.PlaysByTouchAndKeepsProgress
          COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/play_test.js
                  ${qr_web_dir}/build/site ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_play)
 set_tests_properties(WebHost.PlaysByTouchAndKeepsProgress PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 400
+                     ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
+
+# A rebuild reaching a returning player whole (tests/web/update_test.js): build A visited and
+# played, build B (one text changed) swapped in under the server, then two launches.
+add_test(NAME WebHost.UpdateArrivesWholeAndKeepsTheSave
+         COMMAND ${QR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/update_test.js
+                 ${qr_web_dir}/build/game-files ${qr_web_dir}/node_modules ${CMAKE_BINARY_DIR}/web_update)
+set_tests_properties(WebHost.UpdateArrivesWholeAndKeepsTheSave PROPERTIES FIXTURES_REQUIRED qr_web TIMEOUT 600
                      ENVIRONMENT "QR_CHROMIUM=${qr_chromium}")
