@@ -11,8 +11,9 @@
 // - ETags: one tag is never given to two different bodies (the plain file and its .br copy, two
 //   builds' copies of one file), the same body keeps its tag (304 when asked with it), and a body
 //   kept under another tag is sent whole.
-// - Builds swapped in under the running server (finish_site.js's swapIn, as scripts/web does):
-//   the next request is answered from the new build, the old folder is gone.
+// - Builds swapped in under the running server (finish_site.js's swapIn, as scripts/web does),
+//   the first over the plain folder an older scripts/web left: the next request is answered from
+//   the new build, the old folder is gone.
 //
 //   node tests/web/serve_test.js WORK_DIR
 'use strict';
@@ -81,8 +82,11 @@ function makeBuild(dir, which, quality) {
   return files;
 }
 
+// The site as scripts/web left it before builds were swapped in: a plain folder.
+fs.mkdirSync(siteLink);
+const oldLayout = Buffer.from('<!doctype html><p>a site from before the swaps</p>\n');
+fs.writeFileSync(path.join(siteLink, 'index.html'), oldLayout);
 const filesA = makeBuild(buildA, 'A', 11);
-swapIn(siteLink, buildA);
 
 // ---- A raw HTTP/1.1 exchange: the request as written, the answer parsed (body as sent).
 function exchange(port, { method = 'GET', target, headers = {} }) {
@@ -152,6 +156,15 @@ async function main() {
   const { port } = server;
   const ask = (req) => exchange(port, req);
   try {
+    // ---- The first swap, over the plain folder the server was started on.
+    const before = await ask({ target: '/' });
+    check(before.status === 200 && before.body.equals(oldLayout), 'the server serves the plain folder it was started on');
+    swapIn(siteLink, buildA);
+    const swapped = await ask({ target: '/' });
+    check(swapped.status === 200 && swapped.body.equals(filesA['index.html']) && fs.lstatSync(siteLink).isSymbolicLink() &&
+          fs.readdirSync(work).sort().join(' ') === ['secret.txt', 'site', path.basename(buildA)].join(' '),
+          'build A swapped in over the plain folder: served at the next request, the plain folder gone');
+
     // ---- Hostile requests, each followed by a good one to the same process.
     const kHostile = [
       { what: 'a NUL byte, escaped, in a name', target: '/index.html%00.png', status: 400 },

@@ -190,7 +190,7 @@ function isBuildFolder(site, name) {
 }
 
 // Makes `site` a link to `folder` (a build folder beside it) in one rename, then removes the
-// other build folders beside it.
+// older build folders beside it.
 function swapIn(site, folder) {
   const dir = path.dirname(site);
   if (path.dirname(path.resolve(folder)) !== path.resolve(dir) || !isBuildFolder(site, path.basename(folder))) {
@@ -208,12 +208,14 @@ function swapIn(site, folder) {
     }
   }
   if (before !== null && !before.isSymbolicLink()) {
-    // A site from before builds were swapped in: set aside as one of the old builds.
-    fs.renameSync(site, newFolderFor(site));
+    // A site from before builds were swapped in: set aside as the oldest of the old builds.
+    fs.renameSync(site, `${site}-00000000-000000-${crypto.randomBytes(3).toString('hex')}`);
   }
   fs.renameSync(link, site);
+  // Only the folders made before this one: a build started later (another scripts/web running
+  // into the same folder) is still being finished in its own.
   for (const name of fs.readdirSync(dir)) {
-    if (name !== path.basename(folder) && isBuildFolder(site, name)) {
+    if (name < path.basename(folder) && isBuildFolder(site, name)) {
       fs.rmSync(path.join(dir, name), { recursive: true, force: true });
     }
   }
