@@ -9,7 +9,7 @@
 // 3. The first launch after it runs one build whole (the old worker's copy); build B's worker
 //    installs meanwhile and waits: no page is handed to it, build A's copy stays while A's page
 //    runs, and a level played then is played to its end on A. (Chromium here starts the
-//    check for a new worker some 25-30 s into that launch, not at once: the test waits for it.)
+//    check for a new worker some 25-60 s into that launch, not at once: the test waits for it.)
 // 4. The second launch shows the new text, runs build B whole, and the old copy is gone.
 // Every launch finds the purse as the last one left it (the save in IndexedDB is never touched
 // by any of this), and every launch's files (the page's own script and preloads, and every file
@@ -210,7 +210,7 @@ async function main() {
       await until("build B's worker to install", async () => {
         const r = await registration(page);
         return (await cacheNames(page)).includes(`quietroom-${builds.B.version}`) && r && r.installing === null;
-      }, 120000, 250);
+      }, 120000, 2000);
       step("build B's worker installed in the background");
       const waitingNow = async (when) => {
         const r = await registration(page);
