@@ -90,7 +90,13 @@ async function launch(b, url, name) {
     }
   });
   await page.goto(url, { waitUntil: 'load' });
-  await until('the menu', async () => (await page.evaluate(() => !!window.quietroom && window.quietroom.scene())) === 'Menu', 30000);
+  await until('the menu', async () => {
+    const notice = lines.find((l) => /^web: notice: /.test(l));
+    if (notice) {
+      throw new Error(`${name}: the page shows a notice instead of the game (${notice})`);
+    }
+    return (await page.evaluate(() => !!window.quietroom && window.quietroom.scene())) === 'Menu';
+  }, 30000);
   await sleep(300);
   await page.screenshot({ path: path.join(work, `${name}.png`) });
   return page;
