@@ -1,9 +1,23 @@
 // A small static file server for the page: the right types (application/wasm among them, which
-// WebAssembly's streaming compile insists on), nothing outside the folder served. The build's
-// precompressed copies (FILE.br, FILE.gz, from finish_site.js) go out with Content-Encoding to a
-// browser that takes them; every answer carries an ETag (a hash of the file), so the browser
-// keeps what it fetched and asks again only "has it changed?" (304 when not): a repeat visit,
-// and the service worker's copy of what the first visit fetched, download nothing twice.
+// WebAssembly's streaming compile insists on), nothing outside the folder served.
+//
+// DIR may be a link (scripts/web's DIR/build/site names the newest finished build, and a build
+// swaps it in at once): it is followed anew for every request, so each answer comes whole from
+// the build the link names at that moment, and a build swapped in under a running server is served
+// from its next request on.
+//
+// The build's precompressed copies (FILE.br, FILE.gz, from finish_site.js) go out with
+// Content-Encoding to a browser that takes them, but only a copy that unpacks to the very bytes
+// of FILE as it is now: a copy left from another build, or cut short, is never sent, FILE goes
+// out instead. Every answer carries an ETag made from the bytes it sends (the copy's or the
+// file's), so a browser that kept a body asks "has it changed?" (304 when not) and never keeps
+// one body under another's tag.
+//
+// Every request is answered, and none can stop the server: a target it cannot map to a file of
+// the folder (a NUL byte, a bad %-escape, a `..` segment plain or escaped, a backslash, a target
+// longer than any of the page's) is a 400 (414 for the long one, 431 from Node's parser for one
+// beyond its header limit), a file that is not there a 404, and anything unforeseen while
+// answering a 500, after which the server goes on.
 //
 //   node src/app/web/tools/serve.js DIR [--host ADDR] [--port N]
 //
@@ -14,6 +28,7 @@ const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -26,102 +41,248 @@ const kTypes = {
   '.ico': 'image/x-icon',
 };
 
-// The ETag of a file, kept while its size and time stay the same.
-const etags = new Map();
-function etagOf(file, st) {
-  const key = `${file}:${st.size}:${st.mtimeMs}`;
-  let tag = etags.get(key);
-  if (tag === undefined) {
-    tag = '"' + crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64url').slice(0, 22) + '"';
-    etags.set(key, tag);
+// No file of the page has a name anywhere near this long.
+const kMaxTarget = 2048;
+// Node's own limit for a request's head (its default, said here so a larger one given to node on
+// the command line does not change what this server takes).
+const kMaxHeader = 16384;
+
+// Where a request's target leads inside the folder: { rel } (a path of plain segments, '/'
+// between them), or { status } when it leads nowhere the server will go. The target is taken as
+// the client sent it (no URL parser's tidying first), so `..` is refused wherever it stands.
+function mapTarget(target) {
+  if (typeof target !== 'string' || !target.startsWith('/')) {
+    return { status: 400 };
   }
-  return tag;
+  const raw = target.split(/[?#]/, 1)[0];
+  if (raw.length > kMaxTarget) {
+    return { status: 414 };
+  }
+  let decoded;
+  try {
+    decoded = decodeURIComponent(raw);
+  } catch (e) {
+    return { status: 400 };
+  }
+  if (/[\0\\]/.test(decoded)) {
+    return { status: 400 };
+  }
+  const segments = decoded.split('/').slice(1);
+  if (segments.some((s) => s === '.' || s === '..')) {
+    return { status: 400 };
+  }
+  if (segments[segments.length - 1] === '') {
+    segments[segments.length - 1] = 'index.html';
+  }
+  return { rel: segments.filter((s) => s !== '').join('/') };
 }
 
-// The precompressed copy of FILE the request's Accept-Encoding takes, brotli first.
-function encodedCopy(file, accepted) {
+const tagOf = (body) => '"' + crypto.createHash('sha256').update(body).digest('base64url').slice(0, 22) + '"';
+
+// The bodies read lately, each with its tag, kept while the file's identity, size and times stay
+// the same. The tag always comes from the bytes kept beside it: a file changed between its stat
+// and its read is read again at the next request, whose stat differs.
+const kKeptBytes = 64 * 1024 * 1024;
+const bodies = new Map();
+let keptBytes = 0;
+
+async function readBody(file) {
+  let st;
+  try {
+    st = await fs.promises.stat(file);
+  } catch (e) {
+    return null;
+  }
+  if (!st.isFile()) {
+    return null;
+  }
+  const key = `${st.dev}:${st.ino}:${st.size}:${st.mtimeMs}:${st.ctimeMs}`;
+  const kept = bodies.get(file);
+  if (kept !== undefined && kept.key === key) {
+    return kept;
+  }
+  let body;
+  try {
+    body = await fs.promises.readFile(file);
+  } catch (e) {
+    return null;
+  }
+  const entry = { key, body, tag: tagOf(body) };
+  if (kept !== undefined) {
+    keptBytes -= kept.body.length;
+    bodies.delete(file);
+  }
+  // The oldest go first (a Map keeps its insertion order): the builds swapped out long ago.
+  for (const [name, old] of bodies) {
+    if (keptBytes + body.length <= kKeptBytes) {
+      break;
+    }
+    keptBytes -= old.body.length;
+    bodies.delete(name);
+  }
+  bodies.set(file, entry);
+  keptBytes += body.length;
+  return entry;
+}
+
+// Whether a compressed copy unpacks to exactly the file's bytes, remembered by the two tags.
+const kKeptVerdicts = 1024;
+const verdicts = new Map();
+function unpacksTo(copy, encoding, file) {
+  const key = `${encoding}:${copy.tag}:${file.tag}`;
+  let same = verdicts.get(key);
+  if (same === undefined) {
+    try {
+      const unpack = encoding === 'br' ? zlib.brotliDecompressSync : zlib.gunzipSync;
+      // One byte more than the file holds is already a different file: no need to unpack further.
+      const bytes = unpack(copy.body, { maxOutputLength: file.body.length + 1 });
+      same = bytes.length === file.body.length && bytes.equals(file.body);
+    } catch (e) {
+      same = false;
+    }
+    if (verdicts.size >= kKeptVerdicts) {
+      verdicts.clear();
+    }
+    verdicts.set(key, same);
+  }
+  return same;
+}
+
+function encodingsTaken(accepted) {
   const taken = new Set();
-  for (const part of accepted.split(',')) {
+  for (const part of String(accepted || '').split(',')) {
     const [name, ...params] = part.split(';').map((w) => w.trim().toLowerCase());
     const q = params.find((p) => p.startsWith('q='));
     if (name && (q === undefined || Number(q.slice(2)) > 0)) {
       taken.add(name);
     }
   }
-  const takes = (name) => taken.has(name);
+  return taken;
+}
+
+const inside = (root, p) => p === root || p.startsWith(root + path.sep);
+
+// The precompressed copy of FILE the request's Accept-Encoding takes, brotli first, if one was
+// made from FILE as it is now.
+async function encodedCopy(base, real, file, accepted) {
+  const taken = encodingsTaken(accepted);
   for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
-    if (takes(encoding) && fs.existsSync(file + suffix)) {
-      return { encoding, file: file + suffix };
+    if (!taken.has(encoding)) {
+      continue;
+    }
+    const where = await fs.promises.realpath(real + suffix).catch(() => null);
+    const copy = where !== null && inside(base, where) ? await readBody(where) : null;
+    if (copy !== null && unpacksTo(copy, encoding, file)) {
+      return { encoding, body: copy.body, tag: copy.tag };
     }
   }
   return null;
 }
 
+function plainAnswer(res, status, extra) {
+  const text = `${http.STATUS_CODES[status] || 'error'}\n`;
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(text), ...extra });
+  res.end(text);
+}
+
+async function answer(root, req, res) {
+  if (req.method !== 'GET' && req.method !== 'HEAD') {
+    plainAnswer(res, 405, { Allow: 'GET, HEAD' });
+    return;
+  }
+  const target = mapTarget(req.url);
+  if (target.status !== undefined) {
+    plainAnswer(res, target.status);
+    return;
+  }
+  // The folder the link names now (the link itself when DIR is a plain folder).
+  let base;
+  try {
+    base = await fs.promises.realpath(root);
+  } catch (e) {
+    plainAnswer(res, 503);
+    return;
+  }
+  let real;
+  try {
+    real = await fs.promises.realpath(path.join(base, target.rel));
+  } catch (e) {
+    plainAnswer(res, 404);
+    return;
+  }
+  if (!inside(base, real)) {
+    plainAnswer(res, 403);
+    return;
+  }
+  const file = await readBody(real);
+  if (file === null) {
+    plainAnswer(res, 404);
+    return;
+  }
+  const copy = await encodedCopy(base, real, file, req.headers['accept-encoding']);
+  const sent = copy !== null ? copy : file;
+  const headers = {
+    'Content-Type': kTypes[path.extname(real)] || 'application/octet-stream',
+    // Kept, but asked about again before use: a new build is seen at the next visit.
+    'Cache-Control': 'no-cache',
+    ETag: sent.tag,
+    Vary: 'Accept-Encoding',
+  };
+  if (copy !== null) {
+    headers['Content-Encoding'] = copy.encoding;
+  }
+  const asked = req.headers['if-none-match'];
+  if (asked !== undefined && asked.split(',').map((t) => t.trim().replace(/^W\//, '')).some((t) => t === sent.tag || t === '*')) {
+    res.writeHead(304, headers).end();
+    return;
+  }
+  headers['Content-Length'] = sent.body.length;
+  res.writeHead(200, headers);
+  res.end(req.method === 'HEAD' ? undefined : sent.body);
+}
+
 function handler(root) {
   return (req, res) => {
-    let pathname;
-    try {
-      pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    } catch (e) {
-      res.writeHead(400).end();
-      return;
-    }
-    if (req.method !== 'GET' && req.method !== 'HEAD') {
-      res.writeHead(405).end();
-      return;
-    }
-    if (pathname.endsWith('/')) {
-      pathname += 'index.html';
-    }
-    const file = path.resolve(root, '.' + path.posix.normalize(pathname));
-    if (file !== root && !file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.stat(file, (err, st) => {
-      if (err || !st.isFile()) {
-        res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-        return;
+    answer(root, req, res).catch((e) => {
+      console.error(`serve: ${req.method} ${String(req.url).slice(0, 200)}: ${e && e.stack ? e.stack : e}`);
+      try {
+        if (!res.headersSent) {
+          plainAnswer(res, 500);
+        } else {
+          res.destroy();
+        }
+      } catch (ignored) {
+        res.destroy();
       }
-      const etag = etagOf(file, st);
-      const headers = {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        // Kept, but asked about again before use: a new build is seen at the next visit.
-        'Cache-Control': 'no-cache',
-        ETag: etag,
-        Vary: 'Accept-Encoding',
-      };
-      const asked = req.headers['if-none-match'];
-      if (asked !== undefined && asked.split(',').map((t) => t.trim().replace(/^W\//, '')).includes(etag)) {
-        res.writeHead(304, headers).end();
-        return;
-      }
-      const copy = encodedCopy(file, String(req.headers['accept-encoding'] || ''));
-      const sent = copy !== null ? copy.file : file;
-      if (copy !== null) {
-        headers['Content-Encoding'] = copy.encoding;
-      }
-      headers['Content-Length'] = copy !== null ? fs.statSync(sent).size : st.size;
-      res.writeHead(200, headers);
-      if (req.method === 'HEAD') {
-        res.end();
-        return;
-      }
-      fs.createReadStream(sent).pipe(res);
     });
   };
 }
 
 function serve(dir, host, port) {
   const root = path.resolve(dir);
-  const server = http.createServer(handler(root));
+  const server = http.createServer({ maxHeaderSize: kMaxHeader }, handler(root));
+  // A request Node's parser refuses (a head beyond the limit, a malformed line) is answered and
+  // its connection closed; the server goes on.
+  server.on('clientError', (err, socket) => {
+    if (err.code === 'ECONNRESET' || !socket.writable) {
+      socket.destroy();
+      return;
+    }
+    const status = err.code === 'HPE_HEADER_OVERFLOW' ? 431 : 400;
+    socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+  });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, host, () => resolve(server));
+    server.listen(port, host, () => {
+      server.off('error', reject);
+      // Once listening, a failed accept (too many open files, say) is said and the server goes on.
+      server.on('error', (e) => console.error(`serve: ${e.message}`));
+      resolve(server);
+    });
   });
 }
 
-module.exports = { serve };
+module.exports = { serve, mapTarget };
 
 if (require.main === module) {
   const args = process.argv.slice(2);
