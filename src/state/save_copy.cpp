@@ -58,6 +58,11 @@ constexpr std::string_view kTooLarge = "the file is larger than 1 MiB, far large
     if (::lstat(beforeLoad.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         save_detail::WriteTarget target;
         target.path = beforeLoad;
+        target.folder = save_detail::OpenFolder(save_detail::DirectoryOf(beforeLoad));
+        target.name = save_detail::NameOf(beforeLoad);
+        if (!target.folder.ok()) {
+            target.refusal = "cannot open the folder of " + beforeLoad;
+        }
         return target;
     }
     return save_detail::TargetOf(beforeLoad);

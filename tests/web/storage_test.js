@@ -35,7 +35,9 @@ if (!siteArg || !modulesArg || !workArg) {
   console.error('usage: storage_test.js SITE NODE_MODULES WORK_DIR [CASE...]');
   process.exit(2);
 }
-const site = path.resolve(siteArg);
+// The site is a link to the build folder swapped in last: copies of it (a row below) are of the
+// folder itself, never of the link, so nothing written into a copy reaches the site.
+const site = fs.realpathSync(path.resolve(siteArg));
 const work = path.resolve(workArg);
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
