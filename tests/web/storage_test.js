@@ -531,7 +531,12 @@ const cases = {
     }
     // Try again goes past the service worker's copy: on a profile the worker controls, a start
     // that fails once, then Try again, and the page that comes is the network's and plays.
+    // The worker takes no page over that started without it: once it is active, the next launch
+    // of the page is its.
     const page = await openGame(ctx.b, ctx.url);
+    await until('the service worker to be active',
+                () => page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))), 30000, 200);
+    await page.reload({ waitUntil: 'load' });
     await until('the page to be under its service worker',
                 () => page.evaluate(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller)), 15000, 200);
     await page.evaluateOnNewDocument(loseContext);
