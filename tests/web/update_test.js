@@ -8,8 +8,9 @@
 //    becomes "Reset PROGRESS"), finished and swapped in by the same publish.
 // 3. The first launch after it runs one build whole (the old worker's copy); build B's worker
 //    installs meanwhile and waits: no page is handed to it, build A's copy stays while A's page
-//    runs, and a level played then is played to its end on A. (Chromium here starts the
-//    check for a new worker some 25-60 s into that launch, not at once: the test waits for it.)
+//    runs, and a level played then is played to its end on A. (A Chromium started less than a
+//    minute before puts its check for a new worker off until that minute is over, and this
+//    test's browser has just started: the test waits for it.)
 // 4. The second launch shows the new text, runs build B whole, and the old copy is gone.
 // Every launch finds the purse as the last one left it (the save in IndexedDB is never touched
 // by any of this), and every launch's files (the page's own script and preloads, and every file
