@@ -20,6 +20,12 @@
 if(QR_SANITIZE OR EMSCRIPTEN)
   return()
 endif()
+
+# WebHost.ExportsListedOnce: what the page's code keeps for JS, what its JS calls and the one list
+# of exports the build reads (src/app/web/web_exports.def) are the same names. It reads the
+# sources only, so it runs wherever the native build does.
+add_test(NAME WebHost.ExportsListedOnce
+         COMMAND ${CMAKE_COMMAND} -DQR_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/tests/web/exports_check.cmake)
 find_program(QR_EMCMAKE emcmake)
 find_program(QR_NODE node)
 if(QR_NODE)

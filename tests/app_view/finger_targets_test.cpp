@@ -148,7 +148,7 @@ TEST(FingerTargets, TheVideosCloseButtonTakesAFinger) {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (float y = 0.0f; y <= kScreenHeight; y += 1.0f) {
         for (float x = 0.0f; x <= kScreenWidth; x += 1.0f) {
-            if (UiRenderer::HitsVideoClose({x, y})) {
+            if (HitsVideoClose({x, y})) {
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);

@@ -59,7 +59,7 @@ int RunDesktop(const CliOptions& options) {
         DesktopGame game(options, window, room, ui, clips);
         // The launch (the save read and written, the menu built) runs beside the opening of the
         // window and its renderers, which is mostly the driver loading; the fonts are baked
-        // beside the rest of the set-up, and the first frame takes them (DesktopGame::BuildUi).
+        // beside the rest of the set-up, and the first frame takes them (DesktopGame::BeginUi).
         std::future<void> launching = std::async(std::launch::async, [&game] { game.Launch(); });
         const bool opened = window.Open(forPlayer, error);
         if (opened) {

@@ -59,7 +59,8 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
       copies_([](const char* name) { return std::getenv(name); }),
       audio_(clips),
       engine_(WithCopies(MakePlatform(options.dataDir, log_, network_, urls_, ads_), copies_)),
-      input_(window_, engine_, ads_) {
+      input_(window_, engine_, ads_),
+      frame_(*this, ui_, ads_) {
     if (options.networkGiven) {
         network_.Override(options.network);
     }
@@ -80,27 +81,21 @@ bool DesktopGame::Launched() const {
     return s != nullptr && s->name() == kMenuScene && !engine_.SceneLoadPending();
 }
 
-void DesktopGame::DrawFrame(float gameDt) {
-    const view::ScreenLayout layout = window_.Layout();
-    FitScene(layout);
-    room_.Prepare(scene(), layout, engine_.time().time, gameDt, engine_.sceneGeneration());
-    BuildUi(layout);
-    room_.DrawPrepared();
-    RenderUi();
-    // Drawn but not presented (a screenshot between frames): the next frame goes on screen, whole.
-    windowAsked_ = true;
-    backHolds_ = false;
+view::FrameMoment DesktopGame::Moment(float gameDt) const {
+    view::FrameMoment moment;
+    moment.scene = scene();
+    moment.layout = window_.Layout();
+    moment.gameTime = engine_.time().time;
+    moment.gameDt = gameDt;
+    moment.sceneGeneration = engine_.sceneGeneration();
+    moment.realTime = engine_.time().realtimeSinceStartup;
+    moment.held = input_.held();
+    return moment;
 }
 
-// A window taller than the reference shape: the top bars and bottom panels go to its edges
-// before anything is drawn or tapped.
-void DesktopGame::FitScene(const view::ScreenLayout& layout) {
-    if (Scene* s = scene()) {
-        FitToScreen(*s, layout.extent);
-    }
-}
+void DesktopGame::DrawFrame(float gameDt) { frame_.DrawUnpresented(room_, Moment(gameDt)); }
 
-void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
+void DesktopGame::BeginUi() {
     if (!ui_.fontsLoaded()) {
         if (!ui_.LoadFonts(window_.PixelsPerPoint())) {
             Complain(std::string("no DejaVu font at ") + view::UiRenderer::kFontPath + "; using the built-in font");
@@ -113,8 +108,6 @@ void DesktopGame::BuildUi(const view::ScreenLayout& layout) {
     // A screenshot draws a second time between two frames; ImGui wants time to have passed.
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = std::max(io.DeltaTime, 1.0e-4f);
-    ui_.SetPressed(input_.held());
-    ui_.BuildFrame(scene(), layout, ads_, engine_.time().realtimeSinceStartup);
 }
 
 void DesktopGame::RenderUi() {
@@ -123,6 +116,31 @@ void DesktopGame::RenderUi() {
     window_.DrawableSize(dw, dh);
     glViewport(0, 0, dw, dh);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool DesktopGame::CanPresentPart() const { return window_.CanPresentPart(); }
+
+void DesktopGame::PresentPart(const std::vector<view::PixelRect>& parts) {
+    // The back buffer holds the frame on screen: only the rectangles mended there go on screen.
+    for (const view::PixelRect& part : parts) {
+        window_.PresentPart(part.x, part.y, part.width, part.height);
+    }
+}
+
+bool DesktopGame::PresentWhole(bool resting) {
+    if (window_.CanPresentPart() && resting) {
+        // Sent as a rectangle the size of the window, so the back buffer keeps the frame and the
+        // next ones can mend it where the room moves.
+        int w = 0;
+        int h = 0;
+        window_.DrawableSize(w, h);
+        window_.PresentPart(0, 0, w, h);
+        return true;
+    }
+    // A swap leaves the back buffer undefined; frames that change everywhere (a running level,
+    // a fade) go through it and its vsync.
+    window_.Present();
+    return false;
 }
 
 void DesktopGame::HandleEvents(bool& quit) {
@@ -134,7 +152,7 @@ void DesktopGame::HandleEvents(bool& quit) {
         while (SDL_PollEvent(&event) != 0) {
             // Exposed, resized, shown again: what is on screen may be gone, so the next frame is drawn.
             if (event.type == SDL_WINDOWEVENT) {
-                windowAsked_ = true;
+                frame_.AskWhole();
             }
             window_.Watch(event);  // covered by other windows, or not
             switch (event.type) {
@@ -163,68 +181,15 @@ void DesktopGame::HandleEvents(bool& quit) {
     }
 }
 
-bool DesktopGame::RunFrame(float dt, bool drawAll) {
+bool DesktopGame::RunFrame(float dt) {
     engine_.Frame(dt);
     sound_.Sync(scene(), engine_.sceneGeneration(), audio_);
-    if (!drawAll && window_.Hidden()) {
+    if (window_.Hidden()) {
         // Nobody can see it: nothing is prepared or drawn, and it is drawn whole once it shows.
-        windowAsked_ = true;
+        frame_.AskWhole();
         return false;
     }
-    const view::ScreenLayout layout = window_.Layout();
-    FitScene(layout);
-    const bool roomChanged =
-        room_.Prepare(scene(), layout, engine_.time().time, engine_.time().deltaTime, engine_.sceneGeneration());
-    BuildUi(layout);
-    const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
-    if (!drawAll && !windowAsked_ && !roomChanged && !uiChanged) {
-        drewWhole_ = false;
-        return false;  // the screen already shows this frame
-    }
-    uiPicture_.Keep();
-    drewWhole_ = false;
-    if (!drawAll && !windowAsked_ && !uiChanged && PresentChangedPart()) {
-        return true;
-    }
-    drewWhole_ = true;
-    room_.DrawPrepared();
-    RenderUi();
-    windowAsked_ = false;
-    PresentWhole(!uiChanged);
-    return true;
-}
-
-bool DesktopGame::PresentChangedPart() {
-    if (!window_.CanPresentPart() || !backHolds_) {
-        return false;
-    }
-    // The back buffer holds the frame on screen: only the rectangles mended there go on screen.
-    const std::optional<std::vector<view::PixelRect>> parts =
-        view::DrawChangedPart(room_, *ImGui::GetDrawData(), [this] { RenderUi(); });
-    if (!parts) {
-        return false;
-    }
-    for (const view::PixelRect& part : *parts) {
-        window_.PresentPart(part.x, part.y, part.width, part.height);
-    }
-    return true;
-}
-
-void DesktopGame::PresentWhole(bool resting) {
-    if (window_.CanPresentPart() && resting) {
-        // Sent as a rectangle the size of the window, so the back buffer keeps the frame and the
-        // next ones can mend it where the room moves.
-        int w = 0;
-        int h = 0;
-        window_.DrawableSize(w, h);
-        window_.PresentPart(0, 0, w, h);
-        backHolds_ = true;
-        return;
-    }
-    // A swap leaves the back buffer undefined; frames that change everywhere (a running level,
-    // a fade) go through it and its vsync.
-    window_.Present();
-    backHolds_ = false;
+    return frame_.Draw(room_, Moment(engine_.time().deltaTime)) != view::FrameShown::Nothing;
 }
 
 void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
@@ -248,7 +213,8 @@ void DesktopGame::SleepUntil(Clock::time_point due, bool& quit) {
 
 bool DesktopGame::Calm() const {
     // A frame drawn whole is the UI changing (or the window asking): the full pace goes on.
-    return view::IsCalm(scene(), std::chrono::duration<double>(Clock::now() - lastTouch_).count(), drewWhole_);
+    return view::IsCalm(scene(), std::chrono::duration<double>(Clock::now() - lastTouch_).count(),
+                        frame_.shown() == view::FrameShown::Whole);
 }
 
 float DesktopGame::PlayerFrameSeconds() {
@@ -276,7 +242,7 @@ DesktopGame::Clock::duration DesktopGame::FrameBudget(bool presented) const {
     }
     // No cap asked for: vsync paces a swapped frame; one sent to the screen as rectangles (which
     // vsync does not pace) or left out waits a display frame anyway.
-    return presented && !backHolds_ ? Clock::duration::zero() : frameAt(kDefaultFrameRate);
+    return presented && !frame_.bufferHolds() ? Clock::duration::zero() : frameAt(kDefaultFrameRate);
 }
 
 void DesktopGame::QueueClick(const Button& button) {
@@ -333,11 +299,11 @@ IdleReport DesktopGame::RunIdle(double seconds, Button* tap, ClickMoment moment)
     while (!quit && Clock::now() - start < length) {
         const Clock::time_point frameStart = Clock::now();
         HandleEvents(quit);
-        const bool presented = RunFrame(PlayerFrameSeconds(), false);
+        const bool presented = RunFrame(PlayerFrameSeconds());
         ++report.frames;
         if (presented) {
             ++report.presented;
-            report.presentedInPart += drewWhole_ ? 0 : 1;
+            report.presentedInPart += frame_.shown() == view::FrameShown::Part ? 1 : 0;
             if (framesAtTap >= 0 && report.tapShownFrame < 0) {
                 report.tapShownFrame = report.frames - framesAtTap;
             }
@@ -464,7 +430,7 @@ int DesktopGame::Run() {
         if (const std::optional<int> ended = ScriptStep(bench)) {
             return *ended;
         }
-        const bool presented = RunFrame(fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds(), false);
+        const bool presented = RunFrame(fixedStep_ ? kFixedFrameSeconds : PlayerFrameSeconds());
         if (bench.AfterFrame(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(), presented)) {
             int w = 0;
             int h = 0;

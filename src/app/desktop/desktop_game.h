@@ -1,13 +1,29 @@
+// The window host: the game in an SDL2 window with OpenGL 3.3.
+//
+// Implemented:
+//  [X] The frame (app/view/frame_drawer.h), with SDL's and OpenGL's Dear ImGui backends for the UI.
+//  [X] A frame drawn in part presented as rectangles where the window can (Window::PresentPart);
+//      else every frame drawn is swapped whole.
+//  [X] Pacing: the engine's target rate, the calm pace behind a panel left alone (the loop
+//      sleeps longer), a twelfth of a second while hidden (nothing drawn); input wakes it at once.
+//  [X] Mouse and fingers (as SDL's mouse events), the wheel, the window's keys (window_input.cpp's
+//      one table: the digits and Escape), the focus lost and back (a running level paused, the
+//      sound silenced), copies of the save dropped onto the window.
+//  [X] A script (--script) or the benchmark's player (--bench-frames) in fixed frames, screenshots
+//      of the frame drawn between frames.
+// Left out:
+//  [ ] Enter and Space (the page has them).
+//  [ ] A second finger: SDL's touch comes as the one mouse.
+//
 // Everything the window runs, in start-up order (destroyed in the reverse order): the desktop
 // platform services, the sound, the save record, the engine with the game's scenes, the input
 // handling, the script (--script) or the benchmark's player (--bench-frames), and the frame loop.
 //
 // One frame: input events -> the script's commands or the benchmark player's presses -> one
-// engine.Frame() -> the sound follows the audio sources -> the room and the UI are prepared ->
-// drawn and presented only when the picture differs from the one on screen (the room's parts, its
-// lights and camera, or anything the UI draws: RoomRenderer::Prepare, UiPicture), or the window
-// asks for it; when only the room's live parts moved and the window can present a part, only
-// their rectangles are drawn and sent (PresentChangedPart); a window nobody can see draws nothing
+// engine.Frame() -> the sound follows the audio sources -> the frame (FrameDrawer::Draw): the room
+// and the UI prepared, drawn and presented only when the picture differs from the one on screen
+// or the window asks for it, only where the room's live parts moved when that is all and the
+// window can present a part; a window nobody can see draws nothing
 // -> for a player, the loop sleeps until the next frame is due at the engine's target frame rate
 // (half of it behind a panel left alone, a twelfth of a second while hidden), waking for input,
 // which is handled at once. Game time advances frame by frame
@@ -21,6 +37,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/desktop/documents_shelf.h"
@@ -32,16 +49,16 @@
 #include "app/desktop/window_input.h"
 #include "app/game_session.h"
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/frame_drawer.h"
 #include "app/view/room_renderer.h"
 #include "app/view/sound_mixer.h"
-#include "app/view/ui_picture.h"
 #include "app/view/ui_renderer.h"
 #include "engine/engine.h"
 #include "engine/script/script_runner.h"
 
 namespace qr::desktop {
 
-class DesktopGame {
+class DesktopGame : private view::FrameHost {
 public:
     DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui,
                 view::ClipLibrary& clips);
@@ -64,19 +81,22 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool PrepareScript();
+    // The frame as it would show now, the room's motions moved on by `gameDt`.
+    [[nodiscard]] view::FrameMoment Moment(float gameDt) const;
+    // The frame drawn but not presented (a screenshot between frames).
     void DrawFrame(float gameDt);
     // Every SDL event waiting, to the input; sets `quit` when the window closes.
     void HandleEvents(bool& quit);
-    // engine.Frame(dt), the sound, and the picture when it changed (or always with `drawAll`);
+    // engine.Frame(dt), the sound, and the frame (frame_drawer.h) unless the window is hidden;
     // true when a frame was presented.
-    bool RunFrame(float dt, bool drawAll);
-    // A frame where only the room's live parts moved, drawn and presented in their rectangles;
-    // false (nothing drawn) when the frame must be drawn whole.
-    bool PresentChangedPart();
-    // The frame drawn whole goes on screen; `resting` (the UI the same as on screen): as a
-    // rectangle the size of the window where the window can present a part, so that the back
-    // buffer keeps it for the frames after.
-    void PresentWhole(bool resting);
+    bool RunFrame(float dt);
+    // The window's part of a frame (view::FrameHost): SDL's and OpenGL's Dear ImGui backends, and
+    // a part presented as rectangles where the window can (PresentPart), else a swap.
+    void BeginUi() override;
+    void RenderUi() override;
+    [[nodiscard]] bool CanPresentPart() const override;
+    void PresentPart(const std::vector<view::PixelRect>& parts) override;
+    bool PresentWhole(bool resting) override;
     // Until `due`, handling input as it comes.
     void SleepUntil(Clock::time_point due, bool& quit);
     // A mouse click on the button, down and up, into SDL's event queue.
@@ -88,10 +108,6 @@ private:
     [[nodiscard]] bool Calm() const;
     // How long a frame may take before the next is due.
     [[nodiscard]] Clock::duration FrameBudget(bool presented) const;
-    // ImGui's frame of the UI (no GL), then its drawing.
-    void FitScene(const view::ScreenLayout& layout);
-    void BuildUi(const view::ScreenLayout& layout);
-    void RenderUi();
     [[nodiscard]] bool Launched() const;
     // Follows the launch to the menu; false when it is stuck (fixed frames only: a player's
     // launch may take its time).
@@ -118,10 +134,7 @@ private:
     WindowInput input_;
     std::optional<ScriptRunner> runner_;
 
-    view::UiPicture uiPicture_;
-    bool windowAsked_ = true;                     // the window was exposed, resized or shown: draw whatever changed
-    bool backHolds_ = false;                      // the back buffer holds the frame on screen (presented a part at a time)
-    bool drewWhole_ = true;                       // the last frame was drawn whole (not only where the room moved, nor left out)
+    view::FrameDrawer frame_;
     Clock::time_point lastTouch_ = Clock::now();  // the pointer's or a key's last event
     bool sleeping_ = false;                       // inside SleepUntil
     bool lastWaitTimedOut_ = false;               // SleepUntil's last wait ended by its time, not by an event

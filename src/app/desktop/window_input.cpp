@@ -5,15 +5,30 @@
 
 #include <ostream>
 
+#include "app/view/host_input.h"
 #include "app/view/input_routing.h"
-#include "app/view/tap_tracker.h"
-#include "app/view/ui_renderer.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/scene_query.h"
 #include "game/names.h"
 
 namespace qr::desktop {
+
+namespace {
+
+// The window's keys and what each means to the game: the digits of the number row and of the
+// keypad tap the room objects, Escape is Escape.
+constexpr view::KeyRow<SDL_Keycode> kWindowKeys[] = {
+    {SDLK_1, view::TapKey::Digit, 1},    {SDLK_2, view::TapKey::Digit, 2},    {SDLK_3, view::TapKey::Digit, 3},
+    {SDLK_4, view::TapKey::Digit, 4},    {SDLK_5, view::TapKey::Digit, 5},    {SDLK_6, view::TapKey::Digit, 6},
+    {SDLK_7, view::TapKey::Digit, 7},    {SDLK_8, view::TapKey::Digit, 8},    {SDLK_9, view::TapKey::Digit, 9},
+    {SDLK_KP_1, view::TapKey::Digit, 1}, {SDLK_KP_2, view::TapKey::Digit, 2}, {SDLK_KP_3, view::TapKey::Digit, 3},
+    {SDLK_KP_4, view::TapKey::Digit, 4}, {SDLK_KP_5, view::TapKey::Digit, 5}, {SDLK_KP_6, view::TapKey::Digit, 6},
+    {SDLK_KP_7, view::TapKey::Digit, 7}, {SDLK_KP_8, view::TapKey::Digit, 8}, {SDLK_KP_9, view::TapKey::Digit, 9},
+    {SDLK_ESCAPE, view::TapKey::Escape},
+};
+
+}  // namespace
 
 double WindowInput::ClockAt(Uint32 ticks) const {
     if (realTime_) {
@@ -26,9 +41,9 @@ double WindowInput::ClockAt(Uint32 ticks) const {
     return now;
 }
 
-view::TapContext WindowInput::Context() const {
+double WindowInput::Now() const {
     // An event carries its own moment; a script's tap (no event) happens now.
-    return view::TapContextOf(engine_, window_.Layout(), ads_, ClockAt(eventTicks_ != 0 ? eventTicks_ : SDL_GetTicks()));
+    return ClockAt(eventTicks_ != 0 ? eventTicks_ : SDL_GetTicks());
 }
 
 void WindowInput::StandStill(bool still) {
@@ -43,30 +58,17 @@ void WindowInput::StandStill(bool still) {
     standingSince_ = now;
 }
 
-view::TapOutcome WindowInput::Apply(const view::TapOutcome& outcome) { return view::CarryOut(outcome, engine_, ads_); }
-
 void WindowInput::Report(const view::TapOutcome& outcome) {
     if (report != nullptr) {
         *report << "pointer: " << outcome.Describe() << std::endl;
     }
 }
 
-view::TapOutcome WindowInput::PointerDown(Vec2 windowPoint) { return Apply(tracker_.PointerDown(Context(), windowPoint)); }
+view::TapOutcome WindowInput::PointerDown(Vec2 windowPoint) { return taps_.PointerDown(window_.Layout(), windowPoint, Now()); }
 
-view::TapOutcome WindowInput::PointerUp(Vec2 windowPoint) { return Apply(tracker_.PointerUp(Context(), windowPoint)); }
+view::TapOutcome WindowInput::PointerUp(Vec2 windowPoint) { return taps_.PointerUp(window_.Layout(), windowPoint, Now()); }
 
-view::TapOutcome WindowInput::KeyDown(SDL_Keycode key) {
-    if (key >= SDLK_1 && key <= SDLK_9) {
-        return Apply(tracker_.Key(Context(), view::TapKey::Digit, static_cast<int>(key - SDLK_1) + 1));
-    }
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-        return Apply(tracker_.Key(Context(), view::TapKey::Digit, static_cast<int>(key - SDLK_KP_1) + 1));
-    }
-    if (key == SDLK_ESCAPE) {
-        return Apply(tracker_.Key(Context(), view::TapKey::Escape));
-    }
-    return {};
-}
+view::TapOutcome WindowInput::KeyDown(SDL_Keycode key) { return taps_.KeyOf(kWindowKeys, key, window_.Layout(), Now()); }
 
 void WindowInput::FocusChanged(bool focused) {
     if (focused == focused_) {
@@ -80,7 +82,7 @@ void WindowInput::FocusChanged(bool focused) {
         }
         // The press in progress will not see its release.
         held_ = false;
-        tracker_.SceneStarted();
+        taps_.SceneStarted();
     } else {
         ++focusGains_;
     }
@@ -109,7 +111,7 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
     case SDL_MOUSEMOTION:
         pointer_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
         if (held_) {
-            Apply(tracker_.PointerMove(Context(), pointer_));
+            taps_.PointerMove(window_.Layout(), pointer_, Now());
         }
         break;
     case SDL_MOUSEWHEEL: {

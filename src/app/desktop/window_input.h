@@ -1,5 +1,6 @@
-// The window's input events: SDL's mouse, finger and key events handed to the tap tracker
-// (tap_tracker.h, whose presses all end in Button::Press()) and, as pointer state taken from the
+// The window's input events: SDL's mouse, finger and key events handed to the hosts' input layer
+// (host_input.h: the tap tracker, whose presses all end in Button::Press()), the keys through
+// the window's one table (kWindowKeys: the digits and Escape), and, as pointer state taken from the
 // same events, to Dear ImGui, which runs the sliders and the colour picker: they follow a drag
 // from its first event to its last, wherever the pointer goes. Fingers arrive as SDL's mouse
 // events of the touch device (SDL makes them), so a touch and a click take one path.
@@ -28,6 +29,7 @@
 
 #include "app/desktop/window.h"
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/host_input.h"
 #include "app/view/tap_tracker.h"
 #include "engine/engine.h"
 #include "engine/types.h"
@@ -38,12 +40,13 @@ namespace qr::desktop {
 class WindowInput {
 public:
     WindowInput(const Window& window, const Engine& engine, view::DrawnRewardedVideo& ads)
-        : window_(window), engine_(engine), ads_(ads) {}
+        : window_(window), engine_(engine), ads_(ads), taps_(engine, ads) {}
 
     // Sets `quit` when the window is closed.
     void HandleEvent(const SDL_Event& event, bool& quit);
 
-    // A press and a release at a point of the window, through the tap tracker.
+    // A press and a release at a point of the window, and a key of the window's table
+    // (kWindowKeys), through the hosts' input layer.
     view::TapOutcome PointerDown(Vec2 windowPoint);
     view::TapOutcome PointerUp(Vec2 windowPoint);
     view::TapOutcome KeyDown(SDL_Keycode key);
@@ -63,9 +66,9 @@ public:
     void FeedImGui();
 
     // A new scene has started: the press in progress is void.
-    void ForgetPress() { tracker_.SceneStarted(); }
+    void ForgetPress() { taps_.SceneStarted(); }
     // The button a press is held on (drawn pressed), or null.
-    [[nodiscard]] const Button* held() const { return tracker_.held(); }
+    [[nodiscard]] const Button* held() const { return taps_.held(); }
 
     // Told when the focus goes and comes back (the sound stops and starts with it).
     std::function<void(bool focused)> onFocusChanged;
@@ -78,16 +81,16 @@ public:
     [[nodiscard]] int focusGains() const { return focusGains_; }
 
 private:
-    [[nodiscard]] view::TapContext Context() const;
+    // The tracker's clock at the event being handled, or now.
+    [[nodiscard]] double Now() const;
     // The tracker's clock at an SDL timestamp (milliseconds of SDL_GetTicks()).
     [[nodiscard]] double ClockAt(Uint32 ticks) const;
-    view::TapOutcome Apply(const view::TapOutcome& outcome);
     void Report(const view::TapOutcome& outcome);
 
     const Window& window_;
     const Engine& engine_;
     view::DrawnRewardedVideo& ads_;
-    view::TapTracker tracker_;
+    view::HostInput taps_;
 
     // The pointer as the events tell it, in window points.
     Vec2 pointer_{-1.0e6f, -1.0e6f};

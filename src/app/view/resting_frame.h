@@ -8,7 +8,8 @@
 //   frame (which the host's buffer still holds) in the rectangles where they were and are, the
 //   room there and the UI over it cut to those rectangles.
 //
-// Who calls it: the window's loop (desktop_game.cpp) and the page's (web_game.cpp), once a frame.
+// Who calls it: the frame (frame_drawer.cpp) for the changed part; for the calm pace, the
+// window's loop (desktop_game.cpp) and the page's (web_game.cpp), once a frame.
 #pragma once
 
 #include <functional>

@@ -76,12 +76,6 @@ void RoomRenderer::DrawItems(const Program& program, const std::vector<Item>& it
     }
 }
 
-void RoomRenderer::Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt,
-                        std::uint64_t sceneGeneration) {
-    Prepare(scene, layout, gameTime, gameDt, sceneGeneration);
-    DrawPrepared();
-}
-
 void RoomRenderer::DrawPrepared() {
     Render();
     drawnPicture_.swap(frame_.picture);

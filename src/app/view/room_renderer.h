@@ -63,11 +63,8 @@ public:
     // Compiles the shaders and uploads the meshes; false with `error` set when GL refuses.
     bool Init(std::string& error);
 
-    // Clears the window (bars included) and draws the room of `scene` (may be null: bars only).
-    void Draw(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt, std::uint64_t sceneGeneration);
-
-    // Draw() in two halves, so the loop can leave out a frame that would look like the last one:
-    // Prepare() poses every part for this frame (moving the motions on by `gameDt`) and says
+    // A frame of the room in two halves, so the loop can leave out a frame that would look like
+    // the last one: Prepare() poses every part for this frame (moving the motions on by `gameDt`) and says
     // whether the picture would differ from the one DrawPrepared() drew last; DrawPrepared()
     // draws what was prepared. A prepared frame that is not drawn is simply dropped.
     bool Prepare(const Scene* scene, const ScreenLayout& layout, double gameTime, float gameDt, std::uint64_t sceneGeneration);

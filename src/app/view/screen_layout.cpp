@@ -5,6 +5,12 @@
 
 namespace qr::view {
 
+bool HitsVideoClose(Vec2 reference) {
+    const float dx = reference.x - kVideoCloseCenter.x;
+    const float dy = reference.y - kVideoCloseCenter.y;
+    return dx * dx + dy * dy <= kVideoCloseRadius * kVideoCloseRadius;
+}
+
 PixelRect ScreenLayout::Viewport() const {
     const float left = offsetX * pixelsPerPointX;
     const float width = kScreenWidth * scale * pixelsPerPointX;

@@ -55,6 +55,13 @@ struct ScreenLayout {
     [[nodiscard]] PixelRect Viewport() const;
 };
 
+// The rewarded video's close button, in the reference screen, where the UI draws it and a tap
+// closes the video: 72 units across, a finger's 48 CSS px on the narrowest phone (360 wide).
+inline constexpr Vec2 kVideoCloseCenter{492.0f, 52.0f};
+inline constexpr float kVideoCloseRadius = 36.0f;
+// Whether a point of the reference screen lies on it.
+[[nodiscard]] bool HitsVideoClose(Vec2 reference);
+
 // The layout for a window of that size in points whose drawable has that size in pixels.
 // Degenerate sizes (a minimised window) give a layout of scale 1 at the origin.
 [[nodiscard]] ScreenLayout ComputeLayout(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/view/input_routing.h"
-#include "app/view/ui_renderer.h"
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
 #include "engine/ui.h"
@@ -150,10 +149,10 @@ TapOutcome TapTracker::PointerUp(const TapContext& context, Vec2 windowPoint) {
     if (dropped) {
         return TapOutcome{TapOutcome::Kind::Dropped, pressed};
     }
-    return Tapped(context, *pressed, reference);
+    return Tapped(context, *pressed);
 }
 
-TapOutcome TapTracker::Tapped(const TapContext& context, Button& button, Vec2 /*reference*/) {
+TapOutcome TapTracker::Tapped(const TapContext& context, Button& button) {
     // Where it was and what it answers, before the press hides it.
     const Rect rect = button.gameObject().rect;
     const int response = ResponseIndexOf(button);
@@ -207,50 +206,6 @@ TapOutcome TapTracker::Key(const TapContext& context, TapKey key, int digit) {
         lastResponse_ = index;
     }
     return TapOutcome{TapOutcome::Kind::Pressed, answers ? response : nullptr};
-}
-
-// ---- The tap routing: the context a host hands the tracker, and the answers it carries out.
-
-namespace {
-
-bool Scrolls(const Scene& scene, Vec2 reference) { return ScrollViewAt(scene, reference) != nullptr; }
-
-}  // namespace
-
-TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realNow) {
-    TapContext context;
-    context.scene = engine.currentScene();
-    context.sceneGeneration = engine.sceneGeneration();
-    context.layout = layout;
-    const DrawnRewardedVideo::Screen video = ads.screen();
-    context.videoShowing = video.showing;
-    context.videoClosable = video.closable;
-    context.hitsVideoClose = &UiRenderer::HitsVideoClose;
-    context.now = realNow >= 0.0 ? realNow : engine.time().realtimeSinceStartup;
-    context.scrollsAt = &Scrolls;
-    return context;
-}
-
-const TapOutcome& CarryOut(const TapOutcome& outcome, const Engine& engine, DrawnRewardedVideo& ads) {
-    if (outcome.kind == TapOutcome::Kind::CloseVideo) {
-        ads.PressClose();
-    } else if (outcome.kind == TapOutcome::Kind::Scroll) {
-        ScrollAt(engine, ads, outcome.at, outcome.scroll);
-    }
-    return outcome;
-}
-
-bool ScrollAt(const Engine& engine, const DrawnRewardedVideo& ads, Vec2 reference, float dy) {
-    Scene* scene = engine.currentScene();
-    if (scene == nullptr || ads.screen().showing) {
-        return false;
-    }
-    ScrollView* view = ScrollViewAt(*scene, reference);
-    if (view == nullptr) {
-        return false;
-    }
-    view->ScrollBy(dy);
-    return true;
 }
 
 }  // namespace qr::view

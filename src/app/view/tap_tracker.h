@@ -19,9 +19,9 @@
 //
 // It knows no SDL and reads no clock: a host hands it plain events with the time they happened
 // (seconds of real time, on one clock: a finger's pace, not the frames'), the window layout and
-// the video's state. Who calls it: the desktop
-// window's input handling (window_input.cpp) for SDL's events, the window's `tap` script command,
-// and any host that is not SDL (the web page) the same way.
+// the video's state. Who calls it: the hosts' input layer (host_input.h), which both the window
+// (window_input.cpp, for SDL's events and the `tap` script command) and the page (web_input.cpp)
+// feed.
 #pragma once
 
 #include <cstdint>
@@ -100,7 +100,7 @@ public:
     [[nodiscard]] const Button* held() const { return dragging_ || downDropped_ ? nullptr : downButton_; }
 
 private:
-    TapOutcome Tapped(const TapContext& context, Button& button, Vec2 reference);
+    TapOutcome Tapped(const TapContext& context, Button& button);
     [[nodiscard]] bool DoubleTapOf(const TapContext& context, const Button* reached, Vec2 reference) const;
 
     // The press in progress.
@@ -121,24 +121,5 @@ private:
     Rect lastRect_;          // where the tapped button was, reference screen
     int lastResponse_ = -1;  // the room object whose response it was, or -1
 };
-
-// What a host hands the tracker at each pointer or key event, and what it does with the answer
-// that the tracker leaves to it (closing the video, scrolling what a drag or the wheel moved).
-// Both hosts go through these, so the window and the page cannot differ in how a tap, a drag or
-// the video's close is carried out. Who calls them: the window's input (window_input.cpp) and the
-// page's (app/web/web_input.cpp), at every event they hand the tracker, and for the wheel.
-
-// The scene, the layout, the video's state and the time as they are now: `realNow` when the
-// host gives its own clock (both do: the page its events' times, the window its events' times or
-// a script's frames, since a frame may take longer than the engine counts), else the engine's.
-[[nodiscard]] TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads,
-                                      double realNow = -1.0);
-
-// Closes the video for a tap on its close button, scrolls for a drag; returns `outcome`.
-const TapOutcome& CarryOut(const TapOutcome& outcome, const Engine& engine, DrawnRewardedVideo& ads);
-
-// Scrolls what lies at `reference` by `dy` reference points (positive reveals what lies further
-// down), unless the video covers the game. Whether anything scrolled.
-bool ScrollAt(const Engine& engine, const DrawnRewardedVideo& ads, Vec2 reference, float dy);
 
 }  // namespace qr::view

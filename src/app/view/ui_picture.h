@@ -3,7 +3,7 @@
 // display's size and scale), not a summary of the scene, so whatever the UI draws (a label that
 // changes, a panel that fades, a slider under the pointer) counts, and nothing else does.
 //
-// Who calls it: the loop (desktop_game.cpp), once a frame after ImGui::Render(): Differs() says
+// Who calls it: the frame (frame_drawer.cpp), once a frame after the UI is built: Differs() says
 // whether the frame differs from the last one Keep() kept, i.e. the one on screen.
 #pragma once
 

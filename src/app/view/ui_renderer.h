@@ -105,8 +105,6 @@ public:
 
     // The rewarded video, over everything (the whole window, bars included).
     void DrawVideo(const DrawnRewardedVideo::Screen& video, const ScreenLayout& layout, double realTime);
-    // The video's close button, in reference-screen units.
-    [[nodiscard]] static bool HitsVideoClose(Vec2 reference);
 
 private:
     using SizedFont = BakedFonts::Sized;

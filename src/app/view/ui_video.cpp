@@ -15,20 +15,6 @@ namespace qr::view {
 
 using namespace ui_paint;
 
-namespace {
-
-constexpr Vec2 kVideoCloseCenter{492.0f, 52.0f};
-// 72 units across: a finger's 48 CSS px on the narrowest phone (360 wide).
-constexpr float kVideoCloseRadius = 36.0f;
-
-}  // namespace
-
-bool UiRenderer::HitsVideoClose(Vec2 reference) {
-    const float dx = reference.x - kVideoCloseCenter.x;
-    const float dy = reference.y - kVideoCloseCenter.y;
-    return dx * dx + dy * dy <= kVideoCloseRadius * kVideoCloseRadius;
-}
-
 void UiRenderer::DrawVideo(const DrawnRewardedVideo::Screen& video, const ScreenLayout& layout, double realTime) {
     if (!video.showing) {
         return;

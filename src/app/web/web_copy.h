@@ -7,7 +7,7 @@
 // Who creates it: WebGame, before the engine, for the life of the page; the page's chooser calls
 // the exports below from its own callbacks, between frames.
 //
-// Exported to JS (src/app/web/CMakeLists.txt):
+// Exported to JS (web_exports.def):
 //   qr_web_copy_buffer(n)          room for a chosen file of n bytes; its address
 //   qr_web_copy_arrived(name)      the n bytes written there are the copy called `name`
 //   qr_web_copy_refused(name, why) the file `name` was not read, for that reason
@@ -43,3 +43,9 @@ private:
 };
 
 }  // namespace qr::web
+
+extern "C" {
+std::uint8_t* qr_web_copy_buffer(int size);
+void qr_web_copy_arrived(const char* name);
+void qr_web_copy_refused(const char* name, const char* why);
+}

@@ -17,9 +17,6 @@
 #include "app/view/gl_api.h"
 #include "app/view/input_routing.h"
 #include "app/view/resting_frame.h"
-#if defined(QR_WEB_IMGUI_GL3_BACKEND)
-#include <backends/imgui_impl_opengl3.h>
-#endif
 #include "app/web/web_page.h"
 #include "engine/game_object.h"
 #include "engine/scene_query.h"
@@ -122,12 +119,6 @@ bool WebGame::Start(std::string& error) {
     if (!MakeRenderers(error)) {
         return false;
     }
-#if defined(QR_WEB_IMGUI_GL3_BACKEND)
-    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
-        error = "Dear ImGui's GL3 backend did not start";
-        return false;
-    }
-#endif
     page::StartupMark("renderers");
     UpdateCanvasSize();
     workMs_.reserve(kFrameTimesKept);
@@ -176,7 +167,7 @@ void WebGame::ContextRestored() {
     }
     contextLost_ = false;
     resized_ = true;
-    redraw_ = true;
+    frame_.AskWhole();
     if (!hidden_) {
         Shown();  // the video goes on once the page can draw it again
     }
@@ -198,7 +189,7 @@ void WebGame::UpdateCanvasSize() {
         pixelWidth_ = w;
         pixelHeight_ = h;
     }
-    redraw_ = true;
+    frame_.AskWhole();
     layout_ = view::ComputeLayout(static_cast<int>(std::lround(cssWidth_)), static_cast<int>(std::lround(cssHeight_)),
                                   pixelWidth_, pixelHeight_);
 }
@@ -212,7 +203,7 @@ void WebGame::FitScene() {
 
 void WebGame::Shown() {
     hidden_ = false;
-    redraw_ = true;
+    frame_.AskWhole();
     lastFrameMs_ = -1.0;  // the time away is no frame's
     ads_.SetSeen(true);
 }
@@ -274,58 +265,46 @@ void WebGame::Draw(float gameDt) {
     // Behind a panel nobody touches, only the room moving: every other animation frame is left
     // out whole (no GL, nothing to show), and the room's motion is moved on by the time of both.
     const double now = emscripten_get_now() / 1000.0;
-    const bool calm = !redraw_ && view::IsCalm(scene(), now - input_.lastEventMs() / 1000.0, uiMoving_);
+    const bool calm = !frame_.wholeAsked() && view::IsCalm(scene(), now - input_.lastEventMs() / 1000.0, frame_.uiChanged());
     calmDt_ += gameDt;
     if (!calmPace_.Due(now, calm)) {
         ++resting_;
         return;
     }
-    gameDt = std::exchange(calmDt_, 0.0f);
-    const bool roomChanged = room_->Prepare(scene(), layout_, engine_.time().time, gameDt, engine_.sceneGeneration());
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
-    io.DisplayFramebufferScale = ImVec2(layout_.pixelsPerPointX, layout_.pixelsPerPointY);
-#if defined(QR_WEB_IMGUI_GL3_BACKEND)
-    ImGui_ImplOpenGL3_NewFrame();
-#endif
-    ui_.SetPressed(input_.held());
-    ui_.BuildFrame(scene(), layout_, ads_, engine_.time().realtimeSinceStartup);
-    const bool uiChanged = uiPicture_.Differs(*ImGui::GetDrawData());
-    uiMoving_ = uiChanged;
-    if (!redraw_ && !roomChanged && !uiChanged) {
-        ++resting_;  // the canvas already shows this frame: no GL, so the browser presents nothing
-        return;
-    }
-    uiPicture_.Keep();
-    ++presented_;
-    // The kept buffer holds the frame shown last: where only the room's live parts moved, they
-    // are drawn again in their rectangles with the UI over them, and the rest stays.
-    if (keepsBuffer_ && !redraw_ && !uiChanged && view::DrawChangedPart(*room_, *ImGui::GetDrawData(), [this] { RenderUi(); })) {
-        ++presentedInPart_;
-        return;
-    }
-    room_->DrawPrepared();
-    RenderUi();
-    redraw_ = false;
+    view::FrameMoment moment;
+    moment.scene = scene();
+    moment.layout = layout_;
+    moment.gameTime = engine_.time().time;
+    moment.gameDt = std::exchange(calmDt_, 0.0f);
+    moment.sceneGeneration = engine_.sceneGeneration();
+    moment.realTime = engine_.time().realtimeSinceStartup;
+    moment.held = input_.held();
+    const view::FrameShown shown = frame_.Draw(*room_, moment);
+    // Nothing shown: the canvas already shows this frame, no GL touched, so the browser presents nothing.
+    resting_ += shown == view::FrameShown::Nothing ? 1 : 0;
+    presented_ += shown != view::FrameShown::Nothing ? 1 : 0;
+    presentedInPart_ += shown == view::FrameShown::Part ? 1 : 0;
 }
 
 void WebGame::RedrawWhole() {
     if (contextLost_ || presented_ == 0) {
         return;
     }
-    room_->DrawPrepared();
-    RenderUi();
-    redraw_ = true;  // and the next frame whole too, as the room now counts this one as drawn
+    frame_.DrawAgain(*room_);
 }
 
-void WebGame::RenderUi() {
-#if defined(QR_WEB_IMGUI_GL3_BACKEND)
-    glViewport(0, 0, pixelWidth_, pixelHeight_);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-#else
-    drawLists_->Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_);
-#endif
+// The page's part of a frame (view::FrameHost): the display's size for Dear ImGui, the UI drawn
+// by the draw-list renderer, and nothing to present -- the browser shows the canvas as the frame
+// left it, a kept buffer mended in part or drawn whole.
+void WebGame::BeginUi() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(cssWidth_), static_cast<float>(cssHeight_));
+    io.DisplayFramebufferScale = ImVec2(layout_.pixelsPerPointX, layout_.pixelsPerPointY);
 }
+
+void WebGame::RenderUi() { drawLists_->Render(ImGui::GetDrawData(), pixelWidth_, pixelHeight_); }
+
+bool WebGame::PresentWhole(bool /*resting*/) { return keepsBuffer_; }
 
 // What a phone does about the game, told to the page when it changes: the sound silenced while
 // the video shows; the screen kept awake while a level runs (not paused, not over); a short buzz

@@ -1,3 +1,21 @@
+// The page host: the game in a browser tab, WebGL2 through emscripten.
+//
+// Implemented:
+//  [X] The frame (app/view/frame_drawer.h), with the draw-list renderer for the UI (no Dear ImGui
+//      backend); the canvas keeps its buffer, so a frame drawn in part is presented as it stands
+//      (`?frames=whole`: every frame whole into a buffer the browser drops).
+//  [X] Pacing: the browser's animation frames; the calm pace behind a panel left alone draws every
+//      other one; nothing at all while the tab is hidden.
+//  [X] Mouse and touch (the last finger down followed, a resting one dropped), the page's keys
+//      (web_input.cpp's one table: the digits, Escape, Enter and Space), the back gesture as
+//      Escape; the tab hidden (a level paused, the video held, the save stored), a lost context.
+//  [X] Saves to IndexedDB as they are made; copies of the save downloaded and chosen.
+//  [X] What a phone does: the sound silenced under the video, the screen kept awake in a level,
+//      a buzz on a slip and at the level end.
+// Left out:
+//  [ ] The mouse wheel (the panels scroll by a drag).
+//  [ ] Scripts, screenshots and the benchmark's player (the browser tests drive the page).
+//
 // The game running in the page: owns the web platform services, the engine with the game's
 // scenes and the save system, the page's input (web_input.h), the sound, the WebGL2 context's
 // renderers (room, UI, draw lists) and the canvas's size, and runs one frame at a time: the
@@ -5,8 +23,9 @@
 // sound following the audio sources, the room and the UI drawn -- and put on screen
 // only when the picture changed (a frame that would look the same touches no GL), nothing at all
 // while the tab is hidden. The canvas keeps its buffer, so a frame where only the room's live
-// parts moved is drawn in their rectangles alone, as the window does (resting_frame.h); behind a
-// panel nobody touches, the room moves at the calm pace and the frames between draw nothing.
+// parts moved is drawn in their rectangles alone, in the frame the window draws too
+// (frame_drawer.h); behind a panel nobody touches, the room moves at the calm pace and the
+// frames between draw nothing.
 // Each save the game makes goes to the browser's storage at once (the session tells of it; the
 // page writes it and retries while that fails), and whatever is unsaved when the tab is hidden.
 // It tells the page what a phone does about the game: the sound silenced while the video shows,
@@ -26,11 +45,11 @@
 
 #include "app/game_session.h"
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/frame_drawer.h"
 #include "app/view/resting_frame.h"
 #include "app/view/room_renderer.h"
 #include "app/view/screen_layout.h"
 #include "app/view/sound_mixer.h"
-#include "app/view/ui_picture.h"
 #include "app/view/ui_renderer.h"
 #include "app/web/draw_list_renderer.h"
 #include "app/web/web_audio.h"
@@ -41,7 +60,7 @@
 
 namespace qr::web {
 
-class WebGame {
+class WebGame : private view::FrameHost {
 public:
     WebGame();
 
@@ -82,8 +101,13 @@ private:
     void UpdateCanvasSize();
     void FitScene();
     void Saved();
+    // The calm pace, then the frame (frame_drawer.h) and its count.
     void Draw(float gameDt);
-    void RenderUi();
+    void BeginUi() override;
+    void RenderUi() override;
+    [[nodiscard]] bool CanPresentPart() const override { return keepsBuffer_; }
+    void PresentPart(const std::vector<view::PixelRect>& /*parts*/) override {}
+    bool PresentWhole(bool resting) override;
     void TellThePage();
     void Away();
 
@@ -118,16 +142,13 @@ private:
     int lastBought_ = -1;
     int lastCoins_ = 0;
 
-    view::UiPicture uiPicture_;
-    bool redraw_ = true;  // the next frame goes on screen whatever it shows
+    view::FrameDrawer frame_{*this, ui_, ads_};
     bool hidden_ = false;
     long long presented_ = 0;
     long long resting_ = 0;
     long long presentedInPart_ = 0;
     // The canvas keeps its buffer between frames (false: `?frames=whole`, every frame whole).
     bool keepsBuffer_ = true;
-    // The UI changed in the last frame drawn: the room keeps the full pace.
-    bool uiMoving_ = true;
     view::CalmPace calmPace_;
     float calmDt_ = 0.0f;  // game time of the frames the calm pace left out, for the next drawn
     // What the page was last told.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/web/web_copy.h"
 #include "app/web/web_game.h"
 #include "app/web/web_page.h"
 #include "engine/types.h"
@@ -207,6 +208,12 @@ EMSCRIPTEN_KEEPALIVE const char* qr_web_frame_stats() {
 }
 
 }  // extern "C"
+
+// Each name the build exports (web_exports.def) is a function of the page's code (defined above,
+// or in web_copy.cpp): a name listed without one stops the build here, not the page later.
+#define QR_WEB_EXPORT(name) static_assert(sizeof(&name) != 0, #name " is exported but is no function");
+#include "app/web/web_exports.def"
+#undef QR_WEB_EXPORT
 
 int main() {
     using namespace qr::web;

@@ -6,7 +6,7 @@
 //
 // Where each part lives: web_host.cpp is the page glue (the JS it calls, the html5 event
 // callbacks, the exports below and main()); web_game.h the game, its frame, drawing and save
-// flush; web_input.h the pointer queue, the tap tracker and the keys; web_page.h what the game
+// flush; web_input.h the pointer queue and the page's key table; web_page.h what the game
 // asks of the page.
 //
 // One frame: queued pointer events (at most one press or release per frame, so Dear ImGui sees
@@ -18,15 +18,6 @@
 // release on the same button, panels shield what lies beneath them, sliders and the colour picker
 // are Dear ImGui's. Escape, and the browser's back gesture, are the Escape key.
 //
-// What the page calls (web_glue.js, and the browser tests through it), all exported to JS:
-//   qr_web_escape()          the back gesture; returns 1 when it did something
-//   qr_web_hidden()          the tab is hidden or closing: pause a running level, hold the video,
-//                            save a picked colour, store whatever is unsaved
-//   qr_web_shown()           the tab shows again: the video goes on
-//   qr_web_audio_render(n,r) n samples at rate r for the audio callback
-//   qr_web_probe(op, arg)    where a button is drawn ("shown pressable X Y" in CSS pixels)
-//   qr_web_object(name)      whether the scene's object of that name shows, and its text
-//   qr_web_scene()           the current scene's name
-//   qr_web_frame_stats()     frame-work median and p99 of the frames so far (at most the last 4096)
-//   qr_web_frame_stats_reset()  starts the count again
+// What the page calls (web_glue.js, and the browser tests through it), all exported to JS, is
+// listed once, with what each does, in web_exports.def, which the build and web_host.cpp read.
 #pragma once

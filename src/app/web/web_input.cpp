@@ -5,12 +5,24 @@
 
 #include <cfloat>
 #include <string>
+#include <string_view>
 
-#include "app/view/tap_tracker.h"
-#include "engine/ui.h"
-#include "game/names.h"
+#include "app/view/host_input.h"
 
 namespace qr::web {
+
+namespace {
+
+// The page's keys (the DOM's KeyboardEvent.key) and what each means to the game: the digits tap
+// the room objects, Escape is Escape, Enter and Space press the open panel's main button.
+constexpr view::KeyRow<std::string_view> kPageKeys[] = {
+    {"1", view::TapKey::Digit, 1},    {"2", view::TapKey::Digit, 2},    {"3", view::TapKey::Digit, 3},
+    {"4", view::TapKey::Digit, 4},    {"5", view::TapKey::Digit, 5},    {"6", view::TapKey::Digit, 6},
+    {"7", view::TapKey::Digit, 7},    {"8", view::TapKey::Digit, 8},    {"9", view::TapKey::Digit, 9},
+    {"Escape", view::TapKey::Escape}, {"Enter", view::TapKey::Confirm}, {" ", view::TapKey::Confirm},
+};
+
+}  // namespace
 
 void WebInput::QueueMouse(PointerEvent::Kind kind, Vec2 at) {
     PointerEvent e{kind, at, false};
@@ -55,18 +67,6 @@ void WebInput::TouchEnd(int id, Vec2 at) {
     }
 }
 
-view::TapContext WebInput::TapContextAt(double timeMs) const {
-    return view::TapContextOf(engine_, layout_, ads_, timeMs / 1000.0);
-}
-
-view::TapOutcome WebInput::Apply(const view::TapOutcome& outcome) {
-    if (outcome.kind == view::TapOutcome::Kind::Pressed && outcome.button != nullptr &&
-        outcome.button->binding.operation == op::kDecoy) {
-        slipped_ = true;
-    }
-    return view::CarryOut(outcome, engine_, ads_);
-}
-
 // Dear ImGui (1.86) reads the pointer once a frame: a touch that goes down and up between two
 // frames would never reach a slider. So the queue is applied up to and including one change of
 // the button; the rest waits for the next frame.
@@ -86,19 +86,19 @@ void WebInput::ApplyPointerEvents() {
         if (e.kind == PointerEvent::Kind::Down) {
             io.MouseDown[0] = true;
             held_ = true;
-            Apply(tracker_.PointerDown(TapContextAt(e.timeMs), e.at));
+            taps_.PointerDown(layout_, e.at, e.timeMs / 1000.0);
             break;
         }
         if (e.kind == PointerEvent::Kind::Move && held_) {
-            Apply(tracker_.PointerMove(TapContextAt(e.timeMs), e.at));
+            taps_.PointerMove(layout_, e.at, e.timeMs / 1000.0);
         }
         if (e.kind == PointerEvent::Kind::Up) {
             io.MouseDown[0] = false;
             held_ = false;
             if (e.cancel) {
-                tracker_.CancelPress();
+                taps_.CancelPress();
             } else {
-                Apply(tracker_.PointerUp(TapContextAt(e.timeMs), e.at));
+                taps_.PointerUp(layout_, e.at, e.timeMs / 1000.0);
             }
             pointerGone_ = e.touch;
             break;
@@ -108,18 +108,12 @@ void WebInput::ApplyPointerEvents() {
 
 void WebInput::KeyDown(const std::string& k) {
     lastEventMs_ = emscripten_get_now();
-    if (k.size() == 1 && k[0] >= '1' && k[0] <= '9') {
-        Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Digit, k[0] - '0'));
-    } else if (k == "Escape") {
-        Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Escape));
-    } else if (k == "Enter" || k == " ") {
-        Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Confirm));
-    }
+    taps_.KeyOf(kPageKeys, std::string_view(k), layout_, emscripten_get_now() / 1000.0);
 }
 
 bool WebInput::Escape() {
     lastEventMs_ = emscripten_get_now();
-    const view::TapOutcome outcome = Apply(tracker_.Key(TapContextAt(emscripten_get_now()), view::TapKey::Escape));
+    const view::TapOutcome outcome = taps_.Key(layout_, view::TapKey::Escape, 0, emscripten_get_now() / 1000.0);
     return outcome.kind == view::TapOutcome::Kind::Pressed || outcome.kind == view::TapOutcome::Kind::CloseVideo;
 }
 

@@ -1,8 +1,9 @@
 // The page's pointer and keys, on the window's rules. Mouse and touch events queue up as the
 // browser sends them (CSS pixels from the canvas's top left); each frame hands the queue to Dear
-// ImGui and to the window's tap tracker (double taps, panels, the video, the bars) up to and
-// including one press or release, so Dear ImGui sees every touch go down and up. Digits, Escape,
-// Enter and Space are the window's keys.
+// ImGui and to the hosts' input layer (host_input.h: the tap tracker's double taps, panels, the
+// video, the bars) up to and including one press or release, so Dear ImGui sees every touch go
+// down and up. The keys go through the page's one table (kPageKeys: the digits, Escape, Enter and
+// Space).
 //
 // Fingers, by their touch identifiers: the finger that came down last is the one followed. A
 // finger resting on the glass (holding the phone, on a bar) blocks no other: when another comes
@@ -10,7 +11,7 @@
 // lifts) and the new finger's tap acts. Times are the page's real clock, so the double-tap
 // guard keeps a finger's pace however slowly the frames come.
 //
-// Owns: the queue, the finger being followed, the tap tracker and whether a press is held.
+// Owns: the queue, the finger being followed, the hosts' input layer and whether a press is held.
 // Who calls it: the html5 event callbacks and the page's back gesture (web_host.cpp) queue and
 // press; the web game (web_game.cpp) owns one, applies the queue at the start of each frame and
 // lets go of a held press when the scene changes or the tab is hidden.
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/host_input.h"
 #include "app/view/screen_layout.h"
 #include "app/view/tap_tracker.h"
 #include "engine/engine.h"
@@ -40,7 +42,7 @@ class WebInput {
 public:
     // All three outlive this; the layout is the canvas's as the game last measured it.
     WebInput(Engine& engine, view::DrawnRewardedVideo& ads, const view::ScreenLayout& layout)
-        : engine_(engine), ads_(ads), layout_(layout) {}
+        : layout_(layout), taps_(engine, ads) {}
 
     void QueueMouse(PointerEvent::Kind kind, Vec2 at);
     // The browser's touch identifiers: the last finger down is followed until it lifts.
@@ -58,33 +60,27 @@ public:
     [[nodiscard]] double lastEventMs() const { return lastEventMs_; }
 
     // Whether a decoy was pressed since the last call (the page buzzes for a slip).
-    bool TakeSlip() { return std::exchange(slipped_, false); }
+    bool TakeSlip() { return taps_.TakeSlip(); }
 
     // A press held across a scene change belongs to the old scene's button.
-    void SceneStarted() { tracker_.SceneStarted(); }
+    void SceneStarted() { taps_.SceneStarted(); }
     // The button a press is held on (drawn pressed), or null.
-    [[nodiscard]] const Button* held() const { return tracker_.held(); }
+    [[nodiscard]] const Button* held() const { return taps_.held(); }
     // A finger on the glass when the tab went away will not be seen lifting.
     void LetGo() {
-        tracker_.SceneStarted();
+        taps_.SceneStarted();
         held_ = false;
     }
 
 private:
-    [[nodiscard]] view::TapContext TapContextAt(double timeMs) const;
-    view::TapOutcome Apply(const view::TapOutcome& outcome);
-
-    Engine& engine_;
-    view::DrawnRewardedVideo& ads_;
     const view::ScreenLayout& layout_;
 
     std::deque<PointerEvent> pointer_;
     int touchId_ = -1;          // the touch being followed; -1 for none
     Vec2 lastTouchAt_{};        // where it was last
     bool pointerGone_ = false;  // a touch ended: nothing hovers any more
-    view::TapTracker tracker_;
+    view::HostInput taps_;
     bool held_ = false;
-    bool slipped_ = false;
     double lastEventMs_ = 0.0;
 };
 
