@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 #include "engine/material.h"
 #include "engine/ui.h"
 #include "menu/shop_categories.h"

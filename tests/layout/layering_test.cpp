@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr::test {
 namespace {
