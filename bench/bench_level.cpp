@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
-#include "level/main.h"
+#include "level/level_main.h"
 #include "level/object_properties.h"
 #include "scenes/game.h"
 #include "state/save_system.h"

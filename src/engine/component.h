@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 
 namespace qr {
 

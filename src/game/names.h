@@ -4,7 +4,7 @@
 // tests look buttons up by them, so a misspelt name fails to compile instead of failing a script.
 //
 // Depends on nothing. The nine room objects' own words (their response operations) are in
-// game/room_objects.h, beside the rest of each object's row.
+// game/room_object_names.h, beside the rest of each object's row.
 #pragma once
 
 namespace qr {

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "level/end_level.h"
-#include "level/main.h"
+#include "level/level_main.h"
 
 namespace qr {
 

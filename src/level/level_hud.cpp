@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/game_object.h"
-#include "level/main.h"
+#include "level/level_main.h"
 #include "level/object_properties.h"
 
 namespace qr {

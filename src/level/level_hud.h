@@ -13,7 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/ui.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr {
 

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "level/main.h"
+#include "level/level_main.h"
 
 namespace qr {
 

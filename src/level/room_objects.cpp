@@ -6,7 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/light.h"
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr {
 

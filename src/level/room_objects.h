@@ -1,9 +1,9 @@
 // The nine room objects as data: for each index (the names and response operations of
-// game/room_objects.h), what the scheduler does to disturb it and what its response does to
+// game/room_object_names.h), what the scheduler does to disturb it and what its response does to
 // restore it. Main's nine response
 // operations and its scheduler walk this one table instead of nine copies of the same steps.
 //
-// Used by Main (level/main.h) only: Disturb() from CoolDown, Restore() and AfterReset() from the
+// Used by Main (level/level_main.h) only: Disturb() from CoolDown, Restore() and AfterReset() from the
 // response operations. Each step looks its component up on the room object (animator, audio
 // source) or on it or beneath it (animation clip, light), so a furniture item that takes a room
 // object's place (the floor lamp as index 0) is worked on the same way.
@@ -12,7 +12,7 @@
 #include <array>
 #include <cstddef>
 
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr {
 

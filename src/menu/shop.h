@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 #include "engine/material.h"
 #include "engine/ui.h"
 #include "menu/shop_categories.h"
@@ -121,7 +121,6 @@ public:
     void PaletteDone();
     // Runs the save step if a colour was picked since the last one; nothing otherwise.
     void SavePickedColour();
-    [[nodiscard]] bool pickUnsaved() const { return pickUnsaved_; }
     // Every room material's colour into its record colour field, in shop order.
     void ApplyMaterials();
 

@@ -37,14 +37,4 @@ inline constexpr std::array<ShopCategory, kCategoryCount> kShopCategories = {{
     {Category::Locker, "Locker", "Locker"},
 }};
 
-// The shop row of a record category, or kCategoryCount if there is none (there always is).
-[[nodiscard]] constexpr std::size_t ShopRowOf(Category category) {
-    for (std::size_t row = 0; row < kShopCategories.size(); ++row) {
-        if (kShopCategories[row].category == category) {
-            return row;
-        }
-    }
-    return kCategoryCount;
-}
-
 }  // namespace qr

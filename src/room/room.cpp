@@ -15,7 +15,7 @@
 #include "engine/audio_source.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
-#include "game/motion.h"
+#include "game/motion_tags.h"
 #include "game/names.h"
 
 namespace qr {

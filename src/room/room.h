@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "engine/material.h"
 #include "engine/scene.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 #include "state/save_system.h"
 
 namespace qr {

@@ -1,28 +1,13 @@
-// The game as the hosts see it: the settings the scenes are configured with, the one save record,
-// and the registration of the three scenes with the engine. A host creates the record and the
-// engine, calls RegisterGameScenes() and loads kLaunchScene.
+// The game as the hosts see it: the scene context (blocks/scene_context.h: the settings the scenes
+// are configured with, the one save record) and the registration of the three scenes with the
+// engine. A host creates the record and the engine, calls RegisterGameScenes() and loads kLaunchScene.
 #pragma once
 
-#include <string>
-
+#include "blocks/scene_context.h"
 #include "engine/engine.h"
 #include "game/names.h"
-#include "state/save_system.h"
 
 namespace qr {
-
-// Configuration the scenes are built with (what a scene editor would hold as settings).
-struct GameSettings {
-    std::string folder{"progress.sav"};  // the save file's name inside the data directory
-    std::string storePageUrl{"https://play.google.com/store/apps/details?id=com.quietroom.game"};
-    std::string rewardedAdUnitId{"quietroom-rewarded-x3"};
-};
-
-// Everything a scene builder needs besides the scene itself. Lives as long as the engine.
-struct GameContext {
-    SaveSystem& record;
-    GameSettings settings;
-};
 
 void RegisterGameScenes(Engine& engine, GameContext& context);
 
@@ -30,9 +15,8 @@ void RegisterGameScenes(Engine& engine, GameContext& context);
 // yet is saved (a colour picked in the shop). Nothing when there is none.
 void SaveBeforeLeaving(Scene& scene);
 
-// The builders, one per scene file.
+// The launch scene's builder; the room's and the menu's live beside their behaviour
+// (level/level_scene.h, menu/menu_scene.h).
 void BuildLaunchScene(Scene& scene, GameContext& context);
-void BuildMenuScene(Scene& scene, GameContext& context);
-void BuildMainScene(Scene& scene, GameContext& context);
 
 }  // namespace qr

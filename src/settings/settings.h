@@ -19,7 +19,7 @@
 
 #include "engine/audio_source.h"
 #include "engine/component.h"
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
 #include "state/save_file.h"

@@ -8,9 +8,9 @@
 #include "app/view/motion.h"
 #include "engine/camera.h"
 #include "engine/mesh.h"
-#include "game/motion.h"
+#include "game/motion_tags.h"
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 #include "support/game_harness.h"
 
 namespace qr::view {

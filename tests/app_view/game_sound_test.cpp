@@ -9,7 +9,7 @@
 #include "app/view/sound_clips.h"
 #include "app/view/sound_mixer.h"
 #include "engine/scene_query.h"
-#include "level/main.h"
+#include "level/level_main.h"
 #include "settings/settings.h"
 #include "support/game_harness.h"
 

@@ -13,7 +13,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
-#include "game/motion.h"
+#include "game/motion_tags.h"
 
 namespace qr::view {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/component.h"
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 #include "engine_fixture.h"
 
 namespace qr::test {

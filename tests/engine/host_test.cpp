@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/component.h"
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 #include "engine/headless/host.h"
 
 namespace qr::test {

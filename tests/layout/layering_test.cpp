@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr::test {
 namespace {
@@ -35,12 +35,17 @@ const std::map<std::string, std::set<std::string>>& LayerTable() {
         {"game", {}},
         {"state", {"engine", "engine/compat", "game"}},
         {"room", {"engine", "engine/compat", "game", "state"}},
-        {"level", {"engine", "engine/compat", "game", "state", "room"}},
-        {"menu", {"engine", "engine/compat", "game", "state", "room"}},
+        // What every screen is built from: the building blocks and the scene context.
+        {"blocks", {"engine", "engine/compat", "game", "state"}},
+        // Each screen's layout lives beside its behaviour.
+        {"level", {"engine", "engine/compat", "game", "state", "room", "blocks"}},
+        {"menu", {"engine", "engine/compat", "game", "state", "room", "blocks"}},
         // The settings panel and the rate prompt work on the menu's components; the menu reaches
-        // the settings only through what the scene wires.
-        {"settings", {"engine", "engine/compat", "game", "state", "room", "menu"}},
-        {"scenes", {"engine", "engine/compat", "game", "state", "room", "level", "menu", "settings"}},
+        // the settings only through what the scene wires (the menu scene is handed the settings'
+        // share of it).
+        {"settings", {"engine", "engine/compat", "game", "state", "room", "blocks", "menu"}},
+        // The scene table: it names every screen's builder, and no screen names it.
+        {"scenes", {"engine", "engine/compat", "game", "state", "room", "blocks", "level", "menu", "settings"}},
         {"app/players", {"engine", "engine/compat", "engine/script", "engine/headless", "game", "state", "room", "scenes"}},
         // main() reaches the window through RunDesktop(), declared in app/cli.h and defined by
         // the desktop host when it is built: app/ itself includes no host.
@@ -162,6 +167,26 @@ TEST(Layering, TheLayerTableHasNoCycle) {
             EXPECT_FALSE(visit(folder)) << "the layer table has a cycle:" << Joined(cycle);
         }
     }
+}
+
+// Each source file's name says one thing: no two files under src/ share a name, so neither a
+// reader nor a tool that pairs files by name can take one for the other.
+TEST(Layering, NoTwoSourceFilesShareAName) {
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const std::string& file : SourceFiles()) {
+        byName[fs::path(file).filename().string()].push_back(file);
+    }
+    std::vector<std::string> shared;
+    for (const auto& [name, files] : byName) {
+        if (files.size() > 1) {
+            std::string line = name + ":";
+            for (const std::string& file : files) {
+                line += " " + file;
+            }
+            shared.push_back(line);
+        }
+    }
+    EXPECT_TRUE(shared.empty()) << "file names used more than once under src/:" << Joined(shared);
 }
 
 // Only the hosts' folders draw, play sound or talk to the browser; the view they share draws

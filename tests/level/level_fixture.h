@@ -21,7 +21,7 @@
 #include "engine/ui.h"
 #include "level/ad_mob_rewarded.h"
 #include "level/end_level.h"
-#include "level/main.h"
+#include "level/level_main.h"
 #include "level/object_properties.h"
 #include "level/room_objects.h"
 #include "state/save_file.h"

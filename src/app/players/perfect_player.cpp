@@ -2,7 +2,7 @@
 
 #include "engine/scene.h"
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr {
 

@@ -19,7 +19,7 @@
 #include "engine/types.h"
 #include "engine/ui.h"
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr::view {
 

@@ -9,7 +9,7 @@
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/light.h"
-#include "game/motion.h"
+#include "game/motion_tags.h"
 #include "game/names.h"
 
 namespace qr::view {

@@ -7,7 +7,7 @@
 #include "engine/scene_query.h"
 #include "engine/ui.h"
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 
 namespace qr::view {
 

@@ -1,4 +1,4 @@
-#include "scenes/widgets.h"
+#include "blocks/widgets.h"
 
 #include <utility>
 
@@ -14,35 +14,34 @@ GameObject& MakeObject(Scene& scene, const std::string& name, GameObject* parent
     return object;
 }
 
-GameObject& MakePanel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, ImageShape shape) {
-    GameObject& panel = MakeObject(scene, name, parent, rect);
-    panel.AddComponent<Image>(fill, shape);
+GameObject& MakePanel(Scene& scene, const PanelDesc& desc) {
+    GameObject& panel = MakeObject(scene, desc.name, desc.parent, desc.rect);
+    panel.AddComponent<Image>(desc.fill, desc.shape);
     return panel;
 }
 
 GameObject& MakeScreenPanel(Scene& scene, const std::string& name) {
-    GameObject& panel = MakePanel(scene, name, nullptr, Rect{{270.0f, 480.0f}, {540.0f, 960.0f}}, kDimColor, ImageShape::Rect);
+    GameObject& panel = MakePanel(
+        scene, {.name = name, .rect = Rect{{270.0f, 480.0f}, {540.0f, 960.0f}}, .fill = kDimColor, .shape = ImageShape::Rect});
     panel.anchor = Anchor::Fill;  // over the whole of a tall phone too
     panel.SetActive(false);
     return panel;
 }
 
-Text& MakeLabel(Scene& scene, const std::string& name, GameObject* parent, Rect rect, const std::string& text, float size,
-                Color color, TextAlign align) {
-    GameObject& object = MakeObject(scene, name, parent, rect);
-    Text& label = object.AddComponent<Text>(text, size);
-    label.color = color;
-    label.align = align;
+Text& MakeLabel(Scene& scene, const LabelDesc& desc) {
+    GameObject& object = MakeObject(scene, desc.name, desc.parent, desc.rect);
+    Text& label = object.AddComponent<Text>(desc.text, desc.size);
+    label.color = desc.color;
+    label.align = desc.align;
     return label;
 }
 
-Button& MakeButton(Scene& scene, const std::string& name, GameObject* parent, Rect rect, Color fill, const std::string& label,
-                   float size, const std::string& operation, const std::string& argument, std::function<void()> action) {
-    GameObject& object = MakeObject(scene, name, parent, rect);
-    object.AddComponent<Image>(fill, ImageShape::Rounded);
-    object.AddComponent<Text>(label, size).color = kWhite;
+Button& MakeButton(Scene& scene, ButtonDesc desc) {
+    GameObject& object = MakeObject(scene, desc.name, desc.parent, desc.rect);
+    object.AddComponent<Image>(desc.fill, ImageShape::Rounded);
+    object.AddComponent<Text>(desc.label, desc.size).color = kWhite;
     Button& button = object.AddComponent<Button>();
-    button.Bind(operation, argument, std::move(action));
+    button.Bind(desc.bind.operation, desc.bind.argument, std::move(desc.bind.action));
     return button;
 }
 
@@ -50,8 +49,11 @@ void AddSaveNotice(Scene& scene, const std::string& folder) {
     constexpr Color kNoticeColor{0.70f, 0.20f, 0.18f, 1.0f};
     GameObject& holder = scene.CreateObject("SaveNotice");
     SaveNotice& notice = holder.AddComponent<SaveNotice>(folder);
-    GameObject& strip = MakePanel(scene, "SaveNoticeStrip", &holder, Rect{{270.0f, 938.0f}, {540.0f, 44.0f}}, kNoticeColor,
-                                  ImageShape::Rect);
+    GameObject& strip = MakePanel(scene, {.name = "SaveNoticeStrip",
+                                          .parent = &holder,
+                                          .rect = Rect{{270.0f, 938.0f}, {540.0f, 44.0f}},
+                                          .fill = kNoticeColor,
+                                          .shape = ImageShape::Rect});
     strip.anchor = Anchor::Bottom;
     Text& text = strip.AddComponent<Text>("", kSmallestText);
     text.color = kWhite;

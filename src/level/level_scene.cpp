@@ -8,12 +8,13 @@
 // screen, so nothing of the level beneath it can be tapped once the level is over.
 //
 // Layout is for the 540x960 reference screen, origin top left; targets and texts are sized for
-// fingers (widgets.h). On a phone taller than that the score bar keeps to the top edge and the
+// fingers (blocks/widgets.h). On a phone taller than that the score bar keeps to the top edge and the
 // dimmed panels cover the whole screen.
 #include <array>
 #include <functional>
 #include <string>
 
+#include "blocks/widgets.h"
 #include "engine/animation.h"
 #include "engine/audio_source.h"
 #include "engine/camera.h"
@@ -21,15 +22,14 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/names.h"
-#include "game/room_objects.h"
+#include "game/room_object_names.h"
 #include "level/ad_mob_rewarded.h"
 #include "level/end_level.h"
 #include "level/level_hud.h"
-#include "level/main.h"
+#include "level/level_main.h"
+#include "level/level_scene.h"
 #include "level/object_properties.h"
 #include "room/room.h"
-#include "scenes/game.h"
-#include "scenes/widgets.h"
 
 namespace qr {
 
@@ -122,8 +122,11 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
     }
     // Over every button: the "+1" an answer sends up.
     for (std::size_t i = 0; i < kRoomObjectCount; ++i) {
-        Text& plusOne = MakeLabel(scene, room.objects[i]->name() + "PlusOne", nullptr,
-                                  Rect{main.buttons[i]->gameObject().rect.center, {90.0f, 48.0f}}, "+1", 36.0f, kPlusOneColor);
+        Text& plusOne = MakeLabel(scene, {.name = room.objects[i]->name() + "PlusOne",
+                                          .rect = Rect{main.buttons[i]->gameObject().rect.center, {90.0f, 48.0f}},
+                                          .text = "+1",
+                                          .size = 36.0f,
+                                          .color = kPlusOneColor});
         plusOne.gameObject().SetActive(false);
         hud.plusOnes[i] = &plusOne;
     }
@@ -133,7 +136,9 @@ void BuildResponseButtons(Scene& scene, const Room& room, const Camera& camera, 
 // level end hides the label and with it both, so no pause can be asked for once the level is over
 // (its time scale 0 would be carried into the next level).
 void BuildScoreBar(Scene& scene, Main& main, LevelHud& hud) {
-    GameObject& bar = MakePanel(scene, "ScoreBar", nullptr, Rect{{270.0f, 50.0f}, {540.0f, 100.0f}}, kBarColor, ImageShape::Rect);
+    GameObject& bar = MakePanel(
+        scene,
+        {.name = "ScoreBar", .rect = Rect{{270.0f, 50.0f}, {540.0f, 100.0f}}, .fill = kBarColor, .shape = ImageShape::Rect});
     bar.anchor = Anchor::Top;
     // The lives left, on the left of the bar: a heart each, a lost one fades.
     for (std::size_t i = 0; i < hud.hearts.size(); ++i) {
@@ -143,7 +148,12 @@ void BuildScoreBar(Scene& scene, Main& main, LevelHud& hud) {
         image.sprite = sprites::kHeart;
         hud.hearts[i] = &image;
     }
-    Text& score = MakeLabel(scene, "Score", nullptr, Rect{{290.0f, 50.0f}, {120.0f, 60.0f}}, "0", 40.0f, kWhite, TextAlign::Left);
+    Text& score = MakeLabel(scene, {.name = "Score",
+                                    .rect = Rect{{290.0f, 50.0f}, {120.0f, 60.0f}},
+                                    .text = "0",
+                                    .size = 40.0f,
+                                    .color = kWhite,
+                                    .align = TextAlign::Left});
     GameObject& scoreObject = score.gameObject();
     scoreObject.anchor = Anchor::Top;
     scoreObject.AddComponent<Animation>("score_pop", 0.25f, false);
@@ -153,21 +163,44 @@ void BuildScoreBar(Scene& scene, Main& main, LevelHud& hud) {
     GameObject& coin = MakeObject(scene, "ScoreCoin", &scoreObject, Rect{{208.0f, 50.0f}, {40.0f, 40.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
     Main* m = &main;
-    MakeButton(scene, "PauseButton", &scoreObject, Rect{{470.0f, 50.0f}, {116.0f, kFingerTarget}}, kButtonColor, "Pause", 24.0f,
-               op::kPauseGame, arg::kTrue, [m] { m->PauseGame(true); });
+    MakeButton(scene, {.name = "PauseButton",
+                       .parent = &scoreObject,
+                       .rect = Rect{{470.0f, 50.0f}, {116.0f, kFingerTarget}},
+                       .label = "Pause",
+                       .size = 24.0f,
+                       .bind = {op::kPauseGame, arg::kTrue, [m] { m->PauseGame(true); }}});
 }
 
 void BuildPausePanel(Scene& scene, Main& main) {
     GameObject& panel = MakeScreenPanel(scene, "PausePan");
     main.PausePan = &panel;
-    GameObject& card = MakePanel(scene, "PauseCard", &panel, Rect{{270.0f, 480.0f}, {400.0f, 330.0f}}, kPanelColor);
-    MakeLabel(scene, "PauseTitle", &card, Rect{{270.0f, 365.0f}, {340.0f, 50.0f}}, "Paused", 36.0f);
-    MakeLabel(scene, "PauseHint", &card, Rect{{270.0f, 410.0f}, {360.0f, 30.0f}}, "The boss is still asleep.", 20.0f);
+    GameObject& card =
+        MakePanel(scene, {.name = "PauseCard", .parent = &panel, .rect = Rect{{270.0f, 480.0f}, {400.0f, 330.0f}}});
+    MakeLabel(scene, {.name = "PauseTitle",
+                      .parent = &card,
+                      .rect = Rect{{270.0f, 365.0f}, {340.0f, 50.0f}},
+                      .text = "Paused",
+                      .size = 36.0f});
+    MakeLabel(scene, {.name = "PauseHint",
+                      .parent = &card,
+                      .rect = Rect{{270.0f, 410.0f}, {360.0f, 30.0f}},
+                      .text = "The boss is still asleep.",
+                      .size = 20.0f});
     Main* m = &main;
-    MakeButton(scene, "ResumeButton", &card, Rect{{270.0f, 490.0f}, {260.0f, kFingerTarget}}, kPlayColor, "Resume", 30.0f,
-               op::kPauseGame, arg::kFalse, [m] { m->PauseGame(false); });
-    MakeButton(scene, "FinishButton", &card, Rect{{270.0f, 578.0f}, {260.0f, kFingerTarget}}, kQuietColor, "Finish level", 24.0f,
-               op::kFinishLevel, "", [m] { m->FinishLevel(); });
+    MakeButton(scene, {.name = "ResumeButton",
+                       .parent = &card,
+                       .rect = Rect{{270.0f, 490.0f}, {260.0f, kFingerTarget}},
+                       .fill = kPlayColor,
+                       .label = "Resume",
+                       .size = 30.0f,
+                       .bind = {op::kPauseGame, arg::kFalse, [m] { m->PauseGame(false); }}});
+    MakeButton(scene, {.name = "FinishButton",
+                       .parent = &card,
+                       .rect = Rect{{270.0f, 578.0f}, {260.0f, kFingerTarget}},
+                       .fill = kQuietColor,
+                       .label = "Finish level",
+                       .size = 24.0f,
+                       .bind = {op::kFinishLevel, "", [m] { m->FinishLevel(); }}});
 }
 
 void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
@@ -177,40 +210,80 @@ void BuildEndPanel(Scene& scene, Main& main, endLevel*& endComponent) {
     endComponent->mainScript = &main;
     main.end = endComponent;
 
-    GameObject& card = MakePanel(scene, "EndCard", &panel, Rect{{270.0f, 480.0f}, {470.0f, 620.0f}}, kPanelColor);
-    main.EndTitle = &MakeLabel(scene, "EndTitle", &card, Rect{{270.0f, 212.0f}, {440.0f, 48.0f}}, main.timeoutTitle, 28.0f);
+    GameObject& card = MakePanel(scene, {.name = "EndCard", .parent = &panel, .rect = Rect{{270.0f, 480.0f}, {470.0f, 620.0f}}});
+    main.EndTitle = &MakeLabel(scene, {.name = "EndTitle",
+                                       .parent = &card,
+                                       .rect = Rect{{270.0f, 212.0f}, {440.0f, 48.0f}},
+                                       .text = main.timeoutTitle,
+                                       .size = 28.0f});
 
     GameObject& picture = MakeObject(scene, "Coins_IMG", &card, Rect{{200.0f, 296.0f}, {96.0f, 80.0f}});
     Image& coins = picture.AddComponent<Image>(kWhite);
     coins.sprite = sprites::kSmallCoins;
     main.Coins_IMG = &coins;
-    main.CoinsText =
-        &MakeLabel(scene, objects::kEndCoins, &card, Rect{{330.0f, 296.0f}, {150.0f, 76.0f}}, "0", 56.0f, kInk, TextAlign::Left);
-    MakeLabel(scene, "CoinsCaption", &card, Rect{{270.0f, 352.0f}, {400.0f, 28.0f}}, "coins this level", 20.0f);
+    main.CoinsText = &MakeLabel(scene, {.name = objects::kEndCoins,
+                                        .parent = &card,
+                                        .rect = Rect{{330.0f, 296.0f}, {150.0f, 76.0f}},
+                                        .text = "0",
+                                        .size = 56.0f,
+                                        .align = TextAlign::Left});
+    MakeLabel(scene, {.name = "CoinsCaption",
+                      .parent = &card,
+                      .rect = Rect{{270.0f, 352.0f}, {400.0f, 28.0f}},
+                      .text = "coins this level",
+                      .size = 20.0f});
 
-    MakeLabel(scene, "BestScoreCaption", &card, Rect{{170.0f, 404.0f}, {200.0f, 36.0f}}, "Best score:", 24.0f, kInk,
-              TextAlign::Right);
-    main.BestScoreTXT =
-        &MakeLabel(scene, "BestScoreTXT", &card, Rect{{335.0f, 404.0f}, {110.0f, 36.0f}}, "1", 28.0f, kInk, TextAlign::Left);
-    GameObject& newBest = MakePanel(scene, "NewBestMark", &card, Rect{{445.0f, 404.0f}, {104.0f, 38.0f}}, kNewBestColor);
+    MakeLabel(scene, {.name = "BestScoreCaption",
+                      .parent = &card,
+                      .rect = Rect{{170.0f, 404.0f}, {200.0f, 36.0f}},
+                      .text = "Best score:",
+                      .size = 24.0f,
+                      .align = TextAlign::Right});
+    main.BestScoreTXT = &MakeLabel(scene, {.name = "BestScoreTXT",
+                                           .parent = &card,
+                                           .rect = Rect{{335.0f, 404.0f}, {110.0f, 36.0f}},
+                                           .text = "1",
+                                           .size = 28.0f,
+                                           .align = TextAlign::Left});
+    GameObject& newBest = MakePanel(
+        scene, {.name = "NewBestMark", .parent = &card, .rect = Rect{{445.0f, 404.0f}, {104.0f, 38.0f}}, .fill = kNewBestColor});
     newBest.AddComponent<Text>("New best!", 18.0f).color = kWhite;
     newBest.SetActive(false);
     main.NewBestMark = &newBest;
-    main.BestScorePercent = &MakeLabel(scene, "BestScorePercent", &card, Rect{{270.0f, 466.0f}, {420.0f, 70.0f}},
-                                       "You've earned 1.00%\nof your best score", 22.0f);
-    GameObject& offline = MakePanel(scene, "OfflineNote", &card, Rect{{270.0f, 522.0f}, {460.0f, 32.0f}}, kOfflineNoteColor);
+    main.BestScorePercent = &MakeLabel(scene, {.name = "BestScorePercent",
+                                               .parent = &card,
+                                               .rect = Rect{{270.0f, 466.0f}, {420.0f, 70.0f}},
+                                               .text = "You've earned 1.00%\nof your best score",
+                                               .size = 22.0f});
+    GameObject& offline = MakePanel(
+        scene,
+        {.name = "OfflineNote", .parent = &card, .rect = Rect{{270.0f, 522.0f}, {460.0f, 32.0f}}, .fill = kOfflineNoteColor});
     Text& offlineText = offline.AddComponent<Text>(main.offlineBothNote, kSmallestText);
     offlineText.color = kWhite;
     offline.SetActive(false);
     main.OfflineNote = &offlineText;
 
     Main* m = &main;
-    main.x3But = &MakeButton(scene, "x3But", &card, Rect{{270.0f, 584.0f}, {340.0f, 72.0f}}, kGoldColor,
-                             "Watch a video: x3 coins", 24.0f, op::kViewX3Ad, "", [m] { m->ViewX3Ad(); });
-    MakeButton(scene, "RestartLevel", &card, Rect{{165.0f, 690.0f}, {190.0f, kFingerTarget}}, kPlayColor, "Play again", 26.0f,
-               op::kRestartLevel, "", [m] { m->RestartLevel(); });
-    MakeButton(scene, "GoToMenu", &card, Rect{{375.0f, 690.0f}, {190.0f, kFingerTarget}}, kButtonColor, "Menu", 26.0f,
-               op::kGoToMenu, "", [m] { m->GoToMenu(); });
+    main.x3But = &MakeButton(scene, {.name = "x3But",
+                                     .parent = &card,
+                                     .rect = Rect{{270.0f, 584.0f}, {340.0f, 72.0f}},
+                                     .fill = kGoldColor,
+                                     .label = "Watch a video: x3 coins",
+                                     .size = 24.0f,
+                                     .bind = {op::kViewX3Ad, "", [m] { m->ViewX3Ad(); }}});
+    MakeButton(scene, {.name = "RestartLevel",
+                       .parent = &card,
+                       .rect = Rect{{165.0f, 690.0f}, {190.0f, kFingerTarget}},
+                       .fill = kPlayColor,
+                       .label = "Play again",
+                       .size = 26.0f,
+                       .bind = {op::kRestartLevel, "", [m] { m->RestartLevel(); }}});
+    MakeButton(scene, {.name = "GoToMenu",
+                       .parent = &card,
+                       .rect = Rect{{375.0f, 690.0f}, {190.0f, kFingerTarget}},
+                       .label = "Menu",
+                       .size = 26.0f,
+                       .bind = {op::kGoToMenu, "", [m] { m->GoToMenu(); }}});
 }
 
 // The tripled-coins panel, over the end panel: greatPan of endLevel, YouGotx3Coins of Main.
@@ -220,16 +293,33 @@ void BuildTripledCoinsPanel(Scene& scene, Main& main, endLevel& end) {
     end.greatPan = &panel;
     // As large as the end panel's card, which it covers whole: none of that card's text may show
     // round it.
-    GameObject& card = MakePanel(scene, "X3Card", &panel, Rect{{270.0f, 480.0f}, {470.0f, 620.0f}}, kPanelColor);
-    MakeLabel(scene, "X3Title", &card, Rect{{270.0f, 352.0f}, {360.0f, 44.0f}}, "Thanks for watching!", 30.0f);
+    GameObject& card = MakePanel(scene, {.name = "X3Card", .parent = &panel, .rect = Rect{{270.0f, 480.0f}, {470.0f, 620.0f}}});
+    MakeLabel(scene, {.name = "X3Title",
+                      .parent = &card,
+                      .rect = Rect{{270.0f, 352.0f}, {360.0f, 44.0f}},
+                      .text = "Thanks for watching!",
+                      .size = 30.0f});
     GameObject& coin = MakeObject(scene, "X3Coin", &card, Rect{{200.0f, 440.0f}, {64.0f, 64.0f}});
     coin.AddComponent<Image>(kWhite).sprite = sprites::kCoin;
-    end.coinsText =
-        &MakeLabel(scene, "X3CoinsText", &card, Rect{{320.0f, 440.0f}, {160.0f, 76.0f}}, "0", 56.0f, kInk, TextAlign::Left);
-    MakeLabel(scene, "X3Caption", &card, Rect{{270.0f, 505.0f}, {360.0f, 30.0f}}, "coins this level, tripled", 20.0f);
+    end.coinsText = &MakeLabel(scene, {.name = "X3CoinsText",
+                                       .parent = &card,
+                                       .rect = Rect{{320.0f, 440.0f}, {160.0f, 76.0f}},
+                                       .text = "0",
+                                       .size = 56.0f,
+                                       .align = TextAlign::Left});
+    MakeLabel(scene, {.name = "X3Caption",
+                      .parent = &card,
+                      .rect = Rect{{270.0f, 505.0f}, {360.0f, 30.0f}},
+                      .text = "coins this level, tripled",
+                      .size = 20.0f});
     Main* m = &main;
-    MakeButton(scene, "X3Close", &card, Rect{{270.0f, 585.0f}, {220.0f, kFingerTarget}}, kPlayColor, "Great!", 28.0f,
-               op::kCloseYouEarnedX3, "", [m] { m->CloseYouEarnedX3(); });
+    MakeButton(scene, {.name = "X3Close",
+                       .parent = &card,
+                       .rect = Rect{{270.0f, 585.0f}, {220.0f, kFingerTarget}},
+                       .fill = kPlayColor,
+                       .label = "Great!",
+                       .size = 28.0f,
+                       .bind = {op::kCloseYouEarnedX3, "", [m] { m->CloseYouEarnedX3(); }}});
 }
 
 }  // namespace

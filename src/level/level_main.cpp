@@ -1,4 +1,4 @@
-#include "level/main.h"
+#include "level/level_main.h"
 
 #include <algorithm>
 #include <string>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/coroutine.h"
+#include "engine/timed_coroutine.h"
 #include "engine/ui.h"
 #include "game/names.h"
 #include "room/room.h"
