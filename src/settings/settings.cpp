@@ -4,6 +4,7 @@
 #include "engine/game_object.h"
 #include "menu/menu.h"
 #include "menu/shop.h"
+#include "state/save_load.h"
 #include "state/save_path.h"
 
 namespace qr {

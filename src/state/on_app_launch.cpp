@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "game/names.h"
 #include "state/save_file.h"
+#include "state/save_load.h"
 #include "state/save_path.h"
 
 namespace qr {

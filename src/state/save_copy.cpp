@@ -6,7 +6,9 @@
 
 #include "state/save_file_names.h"
 #include "state/save_held.h"
+#include "state/save_json.h"
 #include "state/save_read.h"
+#include "state/save_stream.h"
 #include "state/save_write.h"
 
 namespace qr {

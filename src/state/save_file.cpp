@@ -15,7 +15,9 @@
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 #include "state/save_held.h"
+#include "state/save_json.h"
 #include "state/save_listener.h"
+#include "state/save_stream.h"
 #include "state/save_write.h"
 
 namespace qr {

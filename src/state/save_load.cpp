@@ -4,6 +4,8 @@
 // all (permissions, I/O) is left where it is and held (save_held.h): not written over until a
 // load has read it. The launch load pins the file it finds (save_held.h); the menu's reload keeps
 // the record in memory while the last save point could not write it.
+#include "state/save_load.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -17,8 +19,11 @@
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 #include "state/save_held.h"
+#include "state/save_json.h"
 #include "state/save_listener.h"
 #include "state/save_read.h"
+#include "state/save_stream.h"
+#include "state/save_temporaries.h"
 #include "state/save_write.h"
 
 namespace qr {

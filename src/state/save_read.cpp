@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
+#include "state/save_stream.h"
 
 namespace qr {
 

@@ -5,6 +5,8 @@
 // and only in the folders the game holds: the data directory, and the folder a linked save leads
 // into once the run holds that one too (save_folder.h). Earlier versions' names are looked for in
 // the data directory alone.
+#include "state/save_temporaries.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 #include "state/save_write.h"

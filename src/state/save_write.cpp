@@ -22,7 +22,6 @@
 #include <random>
 #include <string_view>
 
-#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 

@@ -26,6 +26,10 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_read.h"
+#include "state/save_stream.h"
 #include "state/save_system.h"
 #include "support/played_record.h"
 

@@ -9,6 +9,7 @@
 
 #include "state/on_app_launch.h"
 #include "state/save_file.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/game_harness.h"
 

@@ -8,6 +8,7 @@
 
 #include "state/save_file.h"
 #include "state/save_listener.h"
+#include "state/save_load.h"
 #include "state_test_util.h"
 #include "support/temp_dir.h"
 

@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_stream.h"
 #include "state/save_tool.h"
 #include "state_test_util.h"
 #include "support/game_harness.h"

@@ -12,7 +12,8 @@
 #include "engine/scene_query.h"
 #include "game/names.h"
 #include "scenes/game.h"
-#include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_read.h"
 #include "state/save_system.h"
 #include "support/temp_dir.h"
 
