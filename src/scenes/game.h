@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "game/names.h"
+#include "state/save_file.h"
 #include "state/save_system.h"
 
 namespace qr {
@@ -22,6 +23,7 @@ struct GameSettings {
 struct GameContext {
     SaveSystem& record;
     GameSettings settings;
+    SaveFile& save;  // the run's save: its path is the data directory + settings.folder
 };
 
 void RegisterGameScenes(Engine& engine, GameContext& context);

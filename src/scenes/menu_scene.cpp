@@ -515,12 +515,15 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     c.menu->OldLamp = room.oldLamp;
     c.shop->saveData = &context.record;
     c.shop->folder = context.settings.folder;
+    c.shop->save = &context.save;
     c.settings->saveData = &context.record;
     c.settings->folder = context.settings.folder;
+    c.settings->save = &context.save;
     c.settings->ColorsAvailable = kThemeColors;
     c.settings->menu = c.menu;
     c.copies->saveData = &context.record;
     c.copies->folder = context.settings.folder;
+    c.copies->save = &context.save;
     Settings* settings = c.settings;
     c.menu->fillSettings = [settings] { settings->UpdateSettings(); };
 
@@ -532,7 +535,7 @@ void BuildMenuScene(Scene& scene, GameContext& context) {
     BuildResetConfirmation(scene, c);
     BuildRatePrompt(scene, context, c);
     BuildCopyPanels(scene, c);
-    AddSaveNotice(scene, context.settings.folder);
+    AddSaveNotice(scene, context.save);
 
     GameObject& music = scene.CreateObject("MenuMusic");
     AudioSource& source = music.AddComponent<AudioSource>("menu_music", true);

@@ -29,7 +29,7 @@ void OnAppLaunch::RepeatStart() {
 void OnAppLaunch::RestartSaveData() { qr::RestartSaveData(saveData); }
 
 void OnAppLaunch::SaveToFile() {
-    SaveToFileIfExists(saveData, path, [this](std::string_view line) { Log(line); });
+    SaveToFileIfExists(saveData, save, [this](std::string_view line) { Log(line); });
 }
 
 void OnAppLaunch::ResolvePath() {
@@ -38,7 +38,7 @@ void OnAppLaunch::ResolvePath() {
 }
 
 void OnAppLaunch::Load() {
-    LaunchLoad(saveData, path, ColorsAvailable[kDefaultTheme], [this](std::string_view line) { Log(line); });
+    LaunchLoad(saveData, save, ColorsAvailable[kDefaultTheme], [this](std::string_view line) { Log(line); });
 }
 
 void OnAppLaunch::InitialiseAds() {

@@ -15,8 +15,6 @@ namespace qr {
 
 namespace {
 
-using save_detail::IsHeld;
-using save_detail::IsUnsaved;
 using save_detail::NameOf;
 using save_detail::ReadAttempt;
 using save_detail::ReadBounded;
@@ -27,16 +25,16 @@ constexpr std::string_view kTooLarge = "the file is larger than 1 MiB, far large
 [[nodiscard]] std::vector<std::uint8_t> Encoded(const SaveSystem& record) { return EncodeStream(RecordToJson(record)); }
 
 // The old save as the before-load file keeps it, or false with `why` when it cannot be known.
-[[nodiscard]] bool OldSave(const SaveSystem& record, const std::string& path, std::vector<std::uint8_t>& bytes,
-                           std::string& why) {
-    if (IsHeld(path)) {
+[[nodiscard]] bool OldSave(const SaveSystem& record, const SaveFile& save, std::vector<std::uint8_t>& bytes, std::string& why) {
+    const std::string& path = save.path();
+    if (save.run().IsHeld()) {
         why = "the save could not be read at the last load, so it is not replaced";
         return false;
     }
     const ReadAttempt read = ReadBounded(path, bytes);
     switch (read.outcome) {
     case ReadOutcome::Read:
-        if (bytes.empty() || IsUnsaved(path)) {
+        if (bytes.empty() || save.run().IsUnsaved()) {
             bytes = Encoded(record);
         }
         return true;
@@ -73,10 +71,12 @@ std::string CopyFileName(const CalendarDay& day) {
     return name;
 }
 
-std::vector<std::uint8_t> BytesForCopy(const SaveSystem& record, const std::string& path) {
+std::vector<std::uint8_t> BytesForCopy(const SaveSystem& record, SaveFile& save) {
+    const std::string& path = save.path();
+    save_detail::SaveRun& run = save.run();
     std::vector<std::uint8_t> bytes;
     const ReadAttempt read = ReadBounded(path, bytes);
-    if (read.outcome == ReadOutcome::Read && !bytes.empty() && !IsUnsaved(path) && !IsHeld(path)) {
+    if (read.outcome == ReadOutcome::Read && !bytes.empty() && !run.IsUnsaved() && !run.IsHeld()) {
         return bytes;
     }
     return Encoded(record);
@@ -136,10 +136,11 @@ OfferedCopy ReadCopyFile(const std::string& path) {
     return copy;
 }
 
-CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, const std::string& path, const LogFn& log) {
+CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, SaveFile& save, const LogFn& log) {
+    const std::string& path = save.path();
     CopyLoad load;
     std::vector<std::uint8_t> old;
-    if (!OldSave(record, path, old, load.error)) {
+    if (!OldSave(record, save, old, load.error)) {
         log("copy not loaded: " + load.error);
         return load;
     }
@@ -153,7 +154,7 @@ CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, const std::
         log("copy not loaded: " + load.error);
         return load;
     }
-    if (!WriteRecord(copy, path, log)) {
+    if (!WriteRecord(copy, save, log)) {
         load.error = "the copy could not be written over the save (the log says why)";
         log("copy not loaded: " + load.error);
         return load;

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 
+#include "state/save_held.h"
 #include "state/save_system.h"
 
 namespace qr {
@@ -23,6 +25,35 @@ using LogFn = std::function<void(std::string_view)>;
 // The file-name setting of the four components that reach the file. The data directory ends
 // with a separator, so the path is the plain concatenation of the two.
 inline constexpr std::string_view kSaveFileName = "progress.sav";
+
+// The save of this run: its path, and what the run holds about it across its loads and saves
+// (save_held.h): why a write is held back, the unsaved mark, the pin, a stop and the listener.
+// The game session owns the game's one (app/game_session.h) and the scenes reach it through the
+// game context; a tool or a test that reads or writes a save makes its own. Every operation
+// below works on the save it is given, and one save knows nothing of another.
+class SaveFile {
+public:
+    explicit SaveFile(std::string path = {});
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+    // Where the save is; set before its first load or save (the session does, when it is attached
+    // to its engine's platform).
+    void SetPath(std::string path);
+
+    // From now on `changed` runs whenever the game has changed the file on disk (written, created
+    // empty, a damaged one moved aside), right after the change, on the thread of the save;
+    // it takes the place of an earlier listener, and an empty one listens to nothing.
+    void OnChanged(std::function<void()> changed);
+
+    [[nodiscard]] save_detail::SaveRun& run() { return run_; }
+    [[nodiscard]] const save_detail::SaveRun& run() const { return run_; }
+
+private:
+    std::string path_;
+    save_detail::SaveRun run_;
+};
 
 [[nodiscard]] bool FileExists(const std::string& path);
 
@@ -35,31 +66,34 @@ inline constexpr std::string_view kSaveFileName = "progress.sav";
 // (NotSavedNotice). In a folder the run holds (save_folder.h), the lock is looked at first: one
 // another copy has taken stops the saving the same way. A file that a load of this run could not
 // read (permissions, I/O) is not written at all: false, and no line (the load has said so).
+bool WriteRecord(const SaveSystem& record, SaveFile& save, const LogFn& log);
+// The same for a save of its own, that no load of this process has read (the save tools, a test
+// that puts a save in place before the game starts).
 bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log);
 
 // What the player is told while this run does not save its progress, or empty while it does:
 // another copy took the data folder ("Quiet Room is open elsewhere: progress from now on is not
 // saved"), the folder is read-only, or a link or a special file was put at the save. The scenes
 // show it (SaveNotice, save_notice.h).
-[[nodiscard]] std::string NotSavedNotice(const std::string& path);
-// True once this run has stopped saving `path` for good (another copy holds its folder now, the
+[[nodiscard]] std::string NotSavedNotice(const SaveFile& save);
+// True once this run has stopped saving `save` for good (another copy holds its folder now, the
 // folder is gone, or something no save replaces was put at the path): the run ends with status 1.
-[[nodiscard]] bool SavingStopped(const std::string& path);
+[[nodiscard]] bool SavingStopped(const SaveFile& save);
 
-// Creates `path` empty if it does not exist (the "create it empty and close it" of the loads and
+// Creates the save empty if it does not exist (the "create it empty and close it" of the loads and
 // saves). Logs one line and returns false if it cannot.
-bool CreateEmptyFile(const std::string& path, const LogFn& log);
+bool CreateEmptyFile(SaveFile& save, const LogFn& log);
 
 // SaveToFile of OnAppLaunch and of the shop (the shop copies its materials into the record first):
 // if the file exists, log "exists" and write the record; otherwise nothing.
-void SaveToFileIfExists(const SaveSystem& record, const std::string& path, const LogFn& log);
+void SaveToFileIfExists(const SaveSystem& record, SaveFile& save, const LogFn& log);
 
 // SaveAll of the level: "Data saved", "coins: N", then "exists" and write, or "file does not
 // exist" and create the file empty.
-void SaveAll(const SaveSystem& record, const std::string& path, const LogFn& log);
+void SaveAll(const SaveSystem& record, SaveFile& save, const LogFn& log);
 
 // The save part of CloseSettings: "exists" and write, returning true; or "file does not exist",
 // create the file empty and return false (the caller starts its retry).
-bool SaveOrCreateEmpty(const SaveSystem& record, const std::string& path, const LogFn& log);
+bool SaveOrCreateEmpty(const SaveSystem& record, SaveFile& save, const LogFn& log);
 
 }  // namespace qr

@@ -21,12 +21,7 @@ namespace qr {
 // (RemoveStaleTemporaries) and pins the file it finds for the run's saves (WriteRecord). The menu
 // load reads nothing while the last save point could not write the record: it keeps the record in
 // memory and says so once.
-void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
-void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log);
-
-// Drops what this process holds about `path` (the launch's pin, a save not written, a file not
-// read), as if no launch had loaded it. The game never needs it, since it has one launch per run;
-// the fuzz checker loads many files through one path and starts each one afresh.
-void ForgetSave(const std::string& path);
+void LaunchLoad(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log);
+void MenuLoad(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log);
 
 }  // namespace qr

@@ -60,7 +60,8 @@ TEST_F(SaveTool, PacksAJsonTextThatTheGameLoads) {
 
     SaveSystem r;
     std::vector<std::string> lines;
-    MenuLoad(r, at("out.sav"), kThemeColors[2], [&](std::string_view l) { lines.emplace_back(l); });
+    SaveFile save(at("out.sav"));
+    MenuLoad(r, save, kThemeColors[2], [&](std::string_view l) { lines.emplace_back(l); });
     EXPECT_EQ(r.coins, 42);
     EXPECT_EQ(r.music, 0.5f);
 }
