@@ -157,9 +157,11 @@ int Run(int argc, char** argv) {
         std::cerr << "quietroom: " << error << "\n";
         return kExitFailure;
     }
+    // The game as both hosts hold it; it outlives the host, to say at the end whether the run saved.
+    GameSession session;
     // Held until Run returns: a second copy on this directory, or on another one whose save leads
-    // here, stops here, before any load or save.
-    DataDirLock lock;
+    // here, stops here, before any load or save. The folders it takes are the session's save's.
+    DataDirLock lock(session.save());
     DataDirLock::Result locked = lock.Acquire(options.dataDir, error);
     if (locked == DataDirLock::Result::Locked) {
         locked = lock.AcquireSaveFolder(options.dataDir, GameSettings{}.folder, error);
@@ -184,8 +186,6 @@ int Run(int argc, char** argv) {
         return kExitFailure;
     }
 
-    // The game as both hosts hold it; it outlives the host, to say at the end whether the run saved.
-    GameSession session;
     int status = kExitOk;
 #if defined(QR_HAVE_DESKTOP)
     status = options.headless ? RunHeadless(options, session) : RunDesktop(options, session);

@@ -31,7 +31,7 @@ constexpr std::string_view kTooLarge = "the file is larger than 1 MiB, far large
         why = "the save could not be read at the last load, so it is not replaced";
         return false;
     }
-    const ReadAttempt read = ReadBounded(path, bytes);
+    const ReadAttempt read = ReadBounded(&save.folders(), path, bytes);
     switch (read.outcome) {
     case ReadOutcome::Read:
         if (bytes.empty() || save.run().IsUnsaved()) {
@@ -53,14 +53,14 @@ constexpr std::string_view kTooLarge = "the file is larger than 1 MiB, far large
 // Where the old save goes. A link at that name is not followed: the old save takes the link's
 // place, and whatever it pointed at (in a folder someone else can write to, anything of the
 // player's) stays as it was.
-[[nodiscard]] save_detail::WriteTarget BeforeLoadTarget(const std::string& beforeLoad) {
+[[nodiscard]] save_detail::WriteTarget BeforeLoadTarget(const SaveFile& save, const std::string& beforeLoad) {
     struct stat st {};
     if (::lstat(beforeLoad.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         save_detail::WriteTarget target;
         target.path = beforeLoad;
         return target;
     }
-    return save_detail::TargetOf(beforeLoad);
+    return save_detail::TargetOf(&save.folders(), beforeLoad);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> BytesForCopy(const SaveSystem& record, SaveFile& save)
     const std::string& path = save.path();
     save_detail::SaveRun& run = save.run();
     std::vector<std::uint8_t> bytes;
-    const ReadAttempt read = ReadBounded(path, bytes);
+    const ReadAttempt read = ReadBounded(&save.folders(), path, bytes);
     if (read.outcome == ReadOutcome::Read && !bytes.empty() && !run.IsUnsaved() && !run.IsHeld()) {
         return bytes;
     }
@@ -117,7 +117,7 @@ CheckedCopy CheckCopy(const SaveSystem& current, const OfferedCopy& copy) {
 OfferedCopy ReadCopyFile(const std::string& path) {
     OfferedCopy copy;
     copy.name = NameOf(path);
-    const ReadAttempt read = ReadBounded(path, copy.bytes);
+    const ReadAttempt read = ReadBounded(nullptr, path, copy.bytes);
     switch (read.outcome) {
     case ReadOutcome::Read:
         return copy;
@@ -147,7 +147,7 @@ CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, SaveFile& s
     // The old save must be safe on disk before the save is replaced: a crash in between leaves
     // both, never neither.
     const std::string beforeLoad = path + std::string(kBeforeLoadSuffix);
-    const save_detail::WriteResult kept = save_detail::WriteDurably(BeforeLoadTarget(beforeLoad), old);
+    const save_detail::WriteResult kept = save_detail::WriteDurably(BeforeLoadTarget(save, beforeLoad), old);
     if (kept.outcome != save_detail::WriteOutcome::Written) {
         load.error = "the old save could not be kept as " + NameOf(beforeLoad) + " (" +
                      (kept.error.empty() ? "not safe on disk" : kept.error) + ")";

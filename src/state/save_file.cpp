@@ -22,10 +22,8 @@
 
 namespace qr {
 
-using save_detail::CheckFolderBeforeWrite;
 using save_detail::DirectoryOf;
 using save_detail::ErrnoText;
-using save_detail::FolderState;
 using save_detail::FolderVerdict;
 using save_detail::KindOf;
 using save_detail::NameOf;
@@ -44,12 +42,19 @@ void SaveFile::SetPath(std::string path) { path_ = std::move(path); }
 void SaveFile::OnChanged(std::function<void()> changed) { run_.Listen(std::move(changed)); }
 
 bool FileExists(const std::string& path) {
-    const save_detail::FolderRef folder = OpenFolder(DirectoryOf(path));
+    const save_detail::FolderRef folder = OpenFolder(nullptr, DirectoryOf(path));
     struct stat st {};
     return folder.ok() && ::fstatat(folder.fd(), NameOf(path).c_str(), &st, 0) == 0;
 }
 
 namespace {
+
+// Whether the save is there, looked at in the folder the save holds.
+bool Exists(const SaveFile& save) {
+    const save_detail::FolderRef folder = OpenFolder(&save.folders(), DirectoryOf(save.path()));
+    struct stat st {};
+    return folder.ok() && ::fstatat(folder.fd(), NameOf(save.path()).c_str(), &st, 0) == 0;
+}
 
 // What the player is told when a save finds something at its place that no save replaces.
 std::string StoppedNotice(const std::string& path, const std::string& what) {
@@ -68,11 +73,11 @@ WriteTarget SaveTargetOf(SaveFile& save, std::string& stopped) {
     save_detail::SaveRun& run = save.run();
     const std::optional<Pin> pin = run.PinOf();
     if (!pin) {
-        return TargetOf(path);
+        return TargetOf(&save.folders(), path);
     }
     WriteTarget target;
     target.path = path;
-    target.folder = OpenFolder(DirectoryOf(path));
+    target.folder = OpenFolder(&save.folders(), DirectoryOf(path));
     target.name = NameOf(path);
     if (!target.folder.ok()) {
         target.refusal = ErrnoText("cannot create", path, target.folder.error());
@@ -89,7 +94,7 @@ WriteTarget SaveTargetOf(SaveFile& save, std::string& stopped) {
                           S_ISREG(through.st_mode) && through.st_dev == pin->dev && through.st_ino == pin->ino;
         if (same) {
             target.path = pin->target;
-            target.folder = OpenFolder(DirectoryOf(pin->target));
+            target.folder = OpenFolder(&save.folders(), DirectoryOf(pin->target));
             target.name = NameOf(pin->target);
         }
         if (!same || !target.folder.ok() ||
@@ -116,7 +121,7 @@ WriteTarget SaveTargetOf(SaveFile& save, std::string& stopped) {
 // Empty: it may. Otherwise what the log says, once where `quietOnce` says so.
 std::string FolderRefusal(SaveFile& save, const std::string& dir, const LogFn& log) {
     save_detail::SaveRun& run = save.run();
-    const save_detail::FolderCheck check = CheckFolderBeforeWrite(dir);
+    const save_detail::FolderCheck check = save.folders().CheckBeforeWrite(dir);
     if (!check.note.empty()) {
         log(check.note);
     }
@@ -156,7 +161,7 @@ bool WriteRecord(const SaveSystem& record, SaveFile& save, const LogFn& log) {
     };
     const std::string dir = DirectoryOf(path);
     if (const std::string refusal = FolderRefusal(save, dir, log); !refusal.empty()) {
-        return FolderState(dir).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
+        return save.folders().State(dir).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
     }
     std::string stopped;
     WriteTarget target = SaveTargetOf(save, stopped);
@@ -169,7 +174,7 @@ bool WriteRecord(const SaveSystem& record, SaveFile& save, const LogFn& log) {
     if (target.refusal.empty() && DirectoryOf(target.path) != dir) {
         const std::string there = DirectoryOf(target.path);
         if (const std::string refusal = FolderRefusal(save, there, log); !refusal.empty()) {
-            return FolderState(there).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
+            return save.folders().State(there).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
         }
     }
     // The lock again, just before the rename: a second copy that took the folder while this save
@@ -178,7 +183,7 @@ bool WriteRecord(const SaveSystem& record, SaveFile& save, const LogFn& log) {
     target.lastLook = [&] {
         std::string why;
         for (const std::string& folder : {dir, DirectoryOf(target.path)}) {
-            const save_detail::FolderCheck check = CheckFolderBeforeWrite(folder);
+            const save_detail::FolderCheck check = save.folders().CheckBeforeWrite(folder);
             if (!check.note.empty()) {
                 log(check.note);
             }
@@ -231,9 +236,9 @@ bool CreateEmptyFile(SaveFile& save, const LogFn& log) {
     }
     const std::string dir = DirectoryOf(path);
     if (const std::string refusal = FolderRefusal(save, dir, log); !refusal.empty()) {
-        return FolderState(dir).verdict == FolderVerdict::Lost ? false : notCreated(refusal);
+        return save.folders().State(dir).verdict == FolderVerdict::Lost ? false : notCreated(refusal);
     }
-    const save_detail::FolderRef folder = OpenFolder(dir);
+    const save_detail::FolderRef folder = OpenFolder(&save.folders(), dir);
     if (!folder.ok()) {
         return notCreated(ErrnoText("cannot create", path, folder.error()));
     }
@@ -258,12 +263,12 @@ std::string NotSavedNotice(const SaveFile& save) {
     if (const std::optional<std::string> stopped = run.StoppedWhy()) {
         return *stopped;
     }
-    const save_detail::FolderCheck here = FolderState(DirectoryOf(path));
+    const save_detail::FolderCheck here = save.folders().State(DirectoryOf(path));
     if (here.verdict != FolderVerdict::Free) {
         return here.why;
     }
     if (const std::optional<Pin> pin = run.PinOf(); pin && pin->present && DirectoryOf(pin->target) != DirectoryOf(path)) {
-        const save_detail::FolderCheck there = FolderState(DirectoryOf(pin->target));
+        const save_detail::FolderCheck there = save.folders().State(DirectoryOf(pin->target));
         if (there.verdict == FolderVerdict::Lost) {
             return there.why;
         }
@@ -277,26 +282,24 @@ bool SavingStopped(const SaveFile& save) {
     if (run.StoppedWhy()) {
         return true;
     }
-    if (FolderState(DirectoryOf(path)).verdict == FolderVerdict::Lost) {
+    if (save.folders().State(DirectoryOf(path)).verdict == FolderVerdict::Lost) {
         return true;
     }
     const std::optional<Pin> pin = run.PinOf();
-    return pin && pin->present && FolderState(DirectoryOf(pin->target)).verdict == FolderVerdict::Lost;
+    return pin && pin->present && save.folders().State(DirectoryOf(pin->target)).verdict == FolderVerdict::Lost;
 }
 
 void SaveToFileIfExists(const SaveSystem& record, SaveFile& save, const LogFn& log) {
-    const std::string& path = save.path();
-    if (FileExists(path)) {
+    if (Exists(save)) {
         log("exists");
         WriteRecord(record, save, log);
     }
 }
 
 void SaveAll(const SaveSystem& record, SaveFile& save, const LogFn& log) {
-    const std::string& path = save.path();
     log("Data saved");
     log("coins: " + std::to_string(record.coins));
-    if (FileExists(path)) {
+    if (Exists(save)) {
         log("exists");
         WriteRecord(record, save, log);
     } else {
@@ -306,8 +309,7 @@ void SaveAll(const SaveSystem& record, SaveFile& save, const LogFn& log) {
 }
 
 bool SaveOrCreateEmpty(const SaveSystem& record, SaveFile& save, const LogFn& log) {
-    const std::string& path = save.path();
-    if (FileExists(path)) {
+    if (Exists(save)) {
         log("exists");
         WriteRecord(record, save, log);
         return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/save_folder.h"
 #include "state/save_held.h"
 #include "state/save_system.h"
 
@@ -27,7 +28,8 @@ using LogFn = std::function<void(std::string_view)>;
 inline constexpr std::string_view kSaveFileName = "progress.sav";
 
 // The save of this run: its path, and what the run holds about it across its loads and saves
-// (save_held.h): why a write is held back, the unsaved mark, the pin, a stop and the listener.
+// (save_held.h): why a write is held back, the unsaved mark, the pin, a stop and the listener;
+// and the folders its lock holds open for it (save_folder.h).
 // The game session owns the game's one (app/game_session.h) and the scenes reach it through the
 // game context; a tool or a test that reads or writes a save makes its own. Every operation
 // below works on the save it is given, and one save knows nothing of another.
@@ -49,9 +51,13 @@ public:
 
     [[nodiscard]] save_detail::SaveRun& run() { return run_; }
     [[nodiscard]] const save_detail::SaveRun& run() const { return run_; }
+    // The folders the run holds for this save (save_folder.h), handed over by its lock.
+    [[nodiscard]] save_detail::HeldFolders& folders() { return folders_; }
+    [[nodiscard]] const save_detail::HeldFolders& folders() const { return folders_; }
 
 private:
     std::string path_;
+    save_detail::HeldFolders folders_;
     save_detail::SaveRun run_;
 };
 

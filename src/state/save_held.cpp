@@ -66,11 +66,11 @@ bool SaveRun::FirstKeptReload() {
     return first;
 }
 
-void SaveRun::PinWhatIsThere(const std::string& path) {
+void SaveRun::PinWhatIsThere(const HeldFolders& folders, const std::string& path) {
     Pin pin;
     pin.target = path;
     struct stat st {};
-    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const FolderRef folder = OpenFolder(&folders, DirectoryOf(path));
     const std::string name = NameOf(path);
     if (folder.ok() && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool link = S_ISLNK(st.st_mode);

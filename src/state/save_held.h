@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 
+#include "state/save_folder.h"
+
 namespace qr::save_detail {
 
 // Where the path led when the game last looked or wrote: a regular file (its device and inode,
@@ -53,7 +55,7 @@ public:
 
     // Pins what is at `path` now: a regular file or a link to one; anything else (nothing, a FIFO,
     // a link to nothing) pins "nothing there", since the load moves such a thing aside.
-    void PinWhatIsThere(const std::string& path);
+    void PinWhatIsThere(const HeldFolders& folders, const std::string& path);
     // Pins a file the game has just put at `target` for the save, if the save has a pin at all.
     void Repin(const std::string& target, dev_t dev, ino_t ino);
     // Pins "nothing there" at `path`, if the save has a pin at all.

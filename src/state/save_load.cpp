@@ -111,7 +111,7 @@ AsideName AsideNameFor(const FolderRef& folder, const std::string& path) {
 void UnreadableFile(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log, LoadKind kind,
                     const std::string& reason) {
     const std::string& path = save.path();
-    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const FolderRef folder = OpenFolder(&save.folders(), DirectoryOf(path));
     const AsideName aside = AsideNameFor(folder, path);
     if (!folder.ok()) {
         errno = folder.error();
@@ -143,7 +143,7 @@ void Load(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& 
     const std::string& path = save.path();
     save_detail::SaveRun& run = save.run();
     std::vector<std::uint8_t> bytes;
-    const ReadAttempt read = ReadBounded(path, bytes);
+    const ReadAttempt read = ReadBounded(&save.folders(), path, bytes);
     switch (read.outcome) {
     case ReadOutcome::Missing:
         run.Hold(false);
@@ -208,9 +208,9 @@ void LaunchLoad(SaveSystem& record, SaveFile& save, const Color& theme2, const L
     run.Reset();
     // Only one copy of the game runs on a data directory (and on the save it leads to), so any
     // temporary file of the game's own beside the save now is one a killed run left.
-    RemoveStaleTemporaries(path);
+    RemoveStaleTemporaries(save);
     // The file the launch finds is the one this run's saves replace, and no other.
-    run.PinWhatIsThere(path);
+    run.PinWhatIsThere(save.folders(), path);
     Load(record, save, theme2, log, LoadKind::Launch);
 }
 

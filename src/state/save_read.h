@@ -30,6 +30,8 @@ struct ReadResult {
 
 namespace qr::save_detail {
 
+class HeldFolders;
+
 enum class ReadOutcome {
     Missing,     // nothing at the path
     Read,        // a regular file (or a link to one), read whole into `bytes`
@@ -48,6 +50,7 @@ struct ReadAttempt {
 // a regular file: what is there is looked at (lstat, then stat through a link) before anything is
 // opened, and the opened file is checked again (fstat), since it may have changed in between. The
 // open does not block, so a FIFO put there in that moment cannot hang the game either.
-[[nodiscard]] ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& bytes);
+// In the folder `folders` holds, or in the folder opened for this read (null: none held).
+[[nodiscard]] ReadAttempt ReadBounded(const HeldFolders* folders, const std::string& path, std::vector<std::uint8_t>& bytes);
 
 }  // namespace qr::save_detail

@@ -27,7 +27,6 @@ namespace {
 
 using save_detail::DirectoryOf;
 using save_detail::FolderRef;
-using save_detail::IsHeldFolder;
 using save_detail::IsTemporaryName;
 using save_detail::NameOf;
 using save_detail::OpenFolder;
@@ -88,8 +87,9 @@ void RemoveIn(const FolderRef& folder, Stale stale) {
 
 }  // namespace
 
-void RemoveStaleTemporaries(const std::string& path) {
-    const FolderRef here = OpenFolder(DirectoryOf(path));
+void RemoveStaleTemporaries(const SaveFile& save) {
+    const std::string& path = save.path();
+    const FolderRef here = OpenFolder(&save.folders(), DirectoryOf(path));
     // Earlier versions of the game wrote every save through `<save>.tmp` itself, and then through
     // `<save>.tmp.<pid>.<random>`.
     const std::string earlier = NameOf(path) + std::string(kTemporaryInfix);
@@ -110,8 +110,8 @@ void RemoveStaleTemporaries(const std::string& path) {
     }
     const std::string there = DirectoryOf(resolved);
     std::free(resolved);
-    if (there != DirectoryOf(path) && IsHeldFolder(there)) {
-        RemoveIn(OpenFolder(there), [](std::string_view name) { return IsTemporaryName(name); });
+    if (there != DirectoryOf(path) && save.folders().IsHeld(there)) {
+        RemoveIn(OpenFolder(&save.folders(), there), [](std::string_view name) { return IsTemporaryName(name); });
     }
 }
 

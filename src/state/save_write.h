@@ -49,7 +49,8 @@ struct WriteTarget {
 };
 
 // Where a save of `path` lands now, wherever the path leads (no pin: the save tools).
-[[nodiscard]] WriteTarget TargetOf(const std::string& path);
+// Where a save of `path` lands, in the folder `folders` holds or one opened now (null: none held).
+[[nodiscard]] WriteTarget TargetOf(const HeldFolders* folders, const std::string& path);
 
 enum class WriteOutcome { Written, Failed, WrittenNotSynced };
 
