@@ -11,9 +11,9 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "state/save_folder.h"
 #include "state/save_held.h"
@@ -61,12 +61,13 @@ private:
     save_detail::SaveRun run_;
 };
 
+// Whether something is at `path` (a link is followed), for a caller that holds no save.
 [[nodiscard]] bool FileExists(const std::string& path);
 
-// Writes the record's stream durably over `path`, as WriteFileAtomically. On failure logs one line,
-// leaves the previous file intact, marks the record as not on disk (the menu's reload keeps it
-// until a save lands) and returns false. After a launch load, a regular file at `path` is the save
-// whoever put it there (a restored backup), and a link is written through only while it still
+// Writes the record's stream durably over the save's path, as WriteFileAtomically. On failure logs
+// one line, leaves the previous file intact, marks the record as not on disk (the menu's reload
+// keeps it until a save lands) and returns false. After a launch load, a regular file at the path
+// is the save whoever put it there (a restored backup), and a link is written through only while it still
 // leads to the file the launch found (or the game itself put there since); a link or a special
 // file put there during the run stops every later save of the run, with one line and the notice
 // (NotSavedNotice). In a folder the run holds (save_folder.h), the lock is looked at first: one
