@@ -1,5 +1,6 @@
 #include "state/save_copy.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -54,10 +55,14 @@ constexpr std::string_view kTooLarge = "the file is larger than 1 MiB, far large
 // place, and whatever it pointed at (in a folder someone else can write to, anything of the
 // player's) stays as it was.
 [[nodiscard]] save_detail::WriteTarget BeforeLoadTarget(const SaveFile& save, const std::string& beforeLoad) {
+    save_detail::WriteTarget target;
+    target.path = beforeLoad;
+    target.folder = save_detail::OpenFolder(&save.folders(), save_detail::DirectoryOf(beforeLoad));
+    target.name = NameOf(beforeLoad);
     struct stat st {};
-    if (::lstat(beforeLoad.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        save_detail::WriteTarget target;
-        target.path = beforeLoad;
+    if (target.folder.ok() && ::fstatat(target.folder.fd(), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode)) {
+        // The rename puts the new file in the link's place, in the save's own folder.
         return target;
     }
     return save_detail::TargetOf(&save.folders(), beforeLoad);
