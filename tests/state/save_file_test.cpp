@@ -1,11 +1,13 @@
 // The save file's loads and save points: their log lines, what each does with a missing, empty,
 // unreadable or unwritable file, and that no failure costs the previous save.
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -317,6 +319,29 @@ TEST_F(SaveFileTest, FolderThatIsAPlainFileFailsCleanly) {
     MenuLoad(r, insideSave, kTheme2, log.fn());
     EXPECT_EQ(log.lines, std::vector<std::string>{
                              "save file not reloaded: the last save was not written, so the progress in memory is kept"});
+    EXPECT_EQ(r, PlayedRecord());
+}
+
+// What a run holds about its save belongs to that save alone: a second save of the same file (a
+// second session, a tool) does not take the first one's unsaved mark.
+TEST_F(SaveFileTest, WhatOneSaveHoldsIsNotAnothersOfTheSameFile) {
+    test::WriteText(dir.str() + "blocked", "x");
+    const std::string inside = dir.str() + "blocked/progress.sav";
+    SaveFile first(inside);
+    SaveFile second(inside);
+    SaveAll(PlayedRecord(), first, log.fn());  // cannot create it: the first save is unsaved now
+
+    const std::string kept = "save file not reloaded: the last save was not written, so the progress in memory is kept";
+    log.lines.clear();
+    SaveSystem r = PlayedRecord();
+    MenuLoad(r, second, kTheme2, log.fn());
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), kept), 0) << "the second save took the first's unsaved mark";
+    EXPECT_NE(r, PlayedRecord()) << "the second save's reload kept the record in memory";
+
+    log.lines.clear();
+    r = PlayedRecord();
+    MenuLoad(r, first, kTheme2, log.fn());
+    EXPECT_EQ(log.lines, std::vector<std::string>{kept});
     EXPECT_EQ(r, PlayedRecord());
 }
 
