@@ -14,6 +14,8 @@
 #include "engine/headless/host.h"
 #include "percentiles.h"
 #include "scenes/game.h"
+#include "state/save_file.h"
+#include "state/save_path.h"
 #include "state/save_system.h"
 
 namespace {
@@ -24,7 +26,11 @@ using namespace qr;
 class HeadlessGame {
 public:
     HeadlessGame()
-        : dir_(MakeDir()), context_{record_, GameSettings{}}, host_(dir_.string() + "/", nullptr), player_(host_.engine()) {
+        : dir_(MakeDir()),
+          context_{record_, GameSettings{}, save_},
+          host_(dir_.string() + "/", nullptr),
+          player_(host_.engine()) {
+        save_.SetPath(SavePath(host_.engine().platform(), context_.settings.folder));
         host_.engine().random().Seed(99);
         RegisterGameScenes(host_.engine(), context_);
         launched_ = host_.RunLaunch(kLaunchScene, kMenuScene);
@@ -64,6 +70,7 @@ private:
 
     std::filesystem::path dir_;
     SaveSystem record_;
+    SaveFile save_;
     GameContext context_;
     HeadlessHost host_;
     PerfectPlayer player_;

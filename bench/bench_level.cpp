@@ -14,6 +14,8 @@
 #include "level/level_main.h"
 #include "level/object_properties.h"
 #include "scenes/game.h"
+#include "state/save_file.h"
+#include "state/save_path.h"
 #include "state/save_system.h"
 
 namespace {
@@ -25,7 +27,8 @@ constexpr float kFrame = kFixedFrameSeconds;
 // A whole game on the headless platform with the level loaded and every object disturbed.
 class RunningLevel {
 public:
-    RunningLevel() : context_{record_, GameSettings{}}, engine_(MakePlatform()) {
+    RunningLevel() : context_{record_, GameSettings{}, save_}, engine_(MakePlatform()) {
+        save_.SetPath(SavePath(engine_.platform(), context_.settings.folder));
         log_.SetKeepLimit(1024);  // the scheduler logs every pick; keep the memory flat
         engine_.random().Seed(7);
         RegisterGameScenes(engine_, context_);
@@ -69,6 +72,7 @@ private:
     HeadlessUrlOpener urls_;
     HeadlessRewardedVideo ads_;
     SaveSystem record_;
+    SaveFile save_;
     GameContext context_;
     Engine engine_;
     Main* main_ = nullptr;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_stream.h"
 #include "support/played_record.h"
 #include "support/temp_dir.h"
 

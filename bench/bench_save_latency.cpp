@@ -16,6 +16,8 @@
 
 #include "percentiles.h"
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_stream.h"
 #include "support/played_record.h"
 #include "support/temp_dir.h"
 

@@ -16,7 +16,7 @@
 #include "engine/script/script_source.h"
 #include "state/data_dir_lock.h"
 #include "state/save_copy.h"
-#include "state/save_file.h"
+#include "state/save_json.h"
 
 namespace qr {
 

@@ -25,6 +25,8 @@
 
 namespace qr {
 
+class GameSession;
+
 // Exit statuses: 0 fine; 1 something failed (a save that cannot be read, a directory that cannot
 // be made, a launch that got stuck, standard output that cannot be written); 2 the command line
 // or the script is wrong.
@@ -106,6 +108,6 @@ void AddCopyScriptCommands(ScriptRunner& runner, CopyShelf& shelf);
 // The window, defined by the desktop host (src/app/desktop) when it is built; main() calls it only
 // when the build defines QR_HAVE_DESKTOP. Gets prepared options (dataDir resolved) and returns the
 // exit status.
-int RunDesktop(const CliOptions& options);
+int RunDesktop(const CliOptions& options, GameSession& session);
 
 }  // namespace qr

@@ -7,7 +7,7 @@
 namespace qr {
 
 void GameSession::Attach(Engine& engine, std::optional<std::uint64_t> seed) {
-    engine_ = &engine;
+    save_.SetPath(SavePath(engine.platform(), context_.settings.folder));
     if (seed) {
         engine.random().Seed(*seed);
     }
@@ -21,9 +21,6 @@ void GameSession::Attach(Engine& engine, std::optional<std::uint64_t> seed) {
 
 void GameSession::OnSceneStarted(std::function<void(Scene&)> listener) { sceneStarted_.push_back(std::move(listener)); }
 
-void GameSession::OnSaved(std::function<void()> listener) {
-    saved_.reset();  // the path takes one listener: the old one goes first
-    saved_ = std::make_unique<SaveListener>(SavePath(engine_->platform(), context_.settings.folder), std::move(listener));
-}
+void GameSession::OnSaved(std::function<void()> listener) { save_.OnChanged(std::move(listener)); }
 
 }  // namespace qr

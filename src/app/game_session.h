@@ -1,25 +1,26 @@
-// GameSession: the game as every host holds it, once: the one save record, the game context the
-// scenes are built with, the game's scenes registered on the host's engine, its random numbers
-// seeded, and who hears of a scene start or a save. The headless host, the window and the page
-// each keep one beside their own platform services and engine.
+// GameSession: the game as every host holds it, once: the one save record, the save file and what
+// the run holds about it (state/save_file.h), the game context the scenes are built with, the
+// game's scenes registered on the host's engine, its random numbers seeded, and who hears of a
+// scene start or a save. The headless host, the window and the page each keep one beside their
+// own platform services and engine.
 //
-// The scenes refer to the record and the context for as long as the engine holds them, so the
-// session is made before the engine and goes after it: the host makes it, then its engine, then
-// calls Attach() once.
+// The scenes refer to the record, the save and the context for as long as the engine holds them,
+// so the session is made before the engine and goes after it: the host makes it, then its engine,
+// then calls Attach() once. The headless host and the window take theirs from main.cpp's Run(),
+// which asks it after the run whether the run stopped saving.
 //
-// Who calls it: RunHeadless (main.cpp), DesktopGame (app/desktop) and WebGame (app/web), at
+// Who calls it: Run and RunHeadless (main.cpp), DesktopGame (app/desktop) and WebGame (app/web), at
 // set-up; the listeners run from the engine's frame (scene starts) and the save code (saves).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/engine.h"
 #include "scenes/game.h"
-#include "state/save_listener.h"
+#include "state/save_file.h"
 #include "state/save_system.h"
 
 namespace qr {
@@ -36,25 +37,27 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     // Registers the game's scenes on `engine`, seeds its random numbers when `seed` is given and
-    // takes over its scene starts for the listeners below. Once, before the launch scene loads.
+    // takes over its scene starts for the listeners below; the save is the data directory of the
+    // engine's platform + settings.folder from then on. Once, before the launch scene loads.
     void Attach(Engine& engine, std::optional<std::uint64_t> seed);
 
     // `listener` runs at every scene start from now on, after those added before it.
     void OnSceneStarted(std::function<void(Scene&)> listener);
     // `listener` runs whenever the game has changed its save file on disk (written, created
-    // empty, a damaged one moved aside), right after the change. After Attach(); one listener.
+    // empty, a damaged one moved aside), right after the change. One listener.
     void OnSaved(std::function<void()> listener);
 
     [[nodiscard]] SaveSystem& record() { return record_; }
+    [[nodiscard]] SaveFile& save() { return save_; }
+    [[nodiscard]] const SaveFile& save() const { return save_; }
     [[nodiscard]] GameContext& context() { return context_; }
     [[nodiscard]] const GameContext& context() const { return context_; }
 
 private:
     SaveSystem record_;
-    GameContext context_{record_, GameSettings{}};
-    Engine* engine_ = nullptr;
+    SaveFile save_;
+    GameContext context_{record_, GameSettings{}, save_};
     std::vector<std::function<void(Scene&)>> sceneStarted_;
-    std::unique_ptr<SaveListener> saved_;
 };
 
 }  // namespace qr

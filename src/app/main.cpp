@@ -71,9 +71,8 @@ bool LoadCopyHeadless(HeadlessHost& host, const std::string& file) {
     return true;
 }
 
-int RunHeadless(const CliOptions& options) {
+int RunHeadless(const CliOptions& options, GameSession& session) {
     // The session outlives the host: the scenes it owns refer to the session's record.
-    GameSession session;
     // The bot's summary lines stand alone on standard output unless the log is asked for.
     const bool quietLog = options.autoplay != 0 && !options.verbose;
     HeadlessHost host(options.dataDir, quietLog ? nullptr : &std::cout);
@@ -158,9 +157,11 @@ int Run(int argc, char** argv) {
         std::cerr << "quietroom: " << error << "\n";
         return kExitFailure;
     }
+    // The game as both hosts hold it; it outlives the host, to say at the end whether the run saved.
+    GameSession session;
     // Held until Run returns: a second copy on this directory, or on another one whose save leads
-    // here, stops here, before any load or save.
-    DataDirLock lock;
+    // here, stops here, before any load or save. The folders it takes are the session's save's.
+    DataDirLock lock(session.save());
     DataDirLock::Result locked = lock.Acquire(options.dataDir, error);
     if (locked == DataDirLock::Result::Locked) {
         locked = lock.AcquireSaveFolder(options.dataDir, GameSettings{}.folder, error);
@@ -187,18 +188,17 @@ int Run(int argc, char** argv) {
 
     int status = kExitOk;
 #if defined(QR_HAVE_DESKTOP)
-    status = options.headless ? RunHeadless(options) : RunDesktop(options);
+    status = options.headless ? RunHeadless(options, session) : RunDesktop(options, session);
 #else
     if (!options.headless) {
         std::cerr << "quietroom: this build has no window; running headless\n";
     }
-    status = RunHeadless(options);
+    status = RunHeadless(options, session);
 #endif
     // A run that stopped saving (another copy took the folder, a link was put at the save) lost
     // progress the player may have thought kept: it does not end as a success.
-    const std::string save = options.dataDir + GameSettings{}.folder;
-    if (SavingStopped(save)) {
-        std::cerr << "quietroom: " << NotSavedNotice(save) << "\n";
+    if (SavingStopped(session.save())) {
+        std::cerr << "quietroom: " << NotSavedNotice(session.save()) << "\n";
         return status == kExitOk ? kExitFailure : status;
     }
     return status;

@@ -1,10 +1,12 @@
-// What every scene's builder is handed: the settings the scenes are configured with and the one
-// save record. Below the screens' folders, so that level/, menu/ and settings/ build their screens
-// from it without reaching up to the scene table (scenes/game.h), which names them all.
+// What every scene's builder is handed: the settings the scenes are configured with, the one
+// save record and the run's save file. Below the screens' folders, so that level/, menu/ and
+// settings/ build their screens from it without reaching up to the scene table (scenes/game.h),
+// which names them all.
 #pragma once
 
 #include <string>
 
+#include "state/save_file.h"
 #include "state/save_system.h"
 
 namespace qr {
@@ -20,6 +22,7 @@ struct GameSettings {
 struct GameContext {
     SaveSystem& record;
     GameSettings settings;
+    SaveFile& save;  // the run's save: its path is the data directory + settings.folder
 };
 
 }  // namespace qr

@@ -45,10 +45,10 @@ Button& MakeButton(Scene& scene, ButtonDesc desc) {
     return button;
 }
 
-void AddSaveNotice(Scene& scene, const std::string& folder) {
+void AddSaveNotice(Scene& scene, const SaveFile& save) {
     constexpr Color kNoticeColor{0.70f, 0.20f, 0.18f, 1.0f};
     GameObject& holder = scene.CreateObject("SaveNotice");
-    SaveNotice& notice = holder.AddComponent<SaveNotice>(folder);
+    SaveNotice& notice = holder.AddComponent<SaveNotice>(save);
     GameObject& strip = MakePanel(scene, {.name = "SaveNoticeStrip",
                                           .parent = &holder,
                                           .rect = Rect{{270.0f, 938.0f}, {540.0f, 44.0f}},

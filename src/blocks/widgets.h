@@ -21,6 +21,10 @@
 #include "engine/types.h"
 #include "engine/ui.h"
 
+namespace qr {
+class SaveFile;
+}  // namespace qr
+
 namespace qr::widgets {
 
 inline constexpr float kFingerTarget = 72.0f;
@@ -92,7 +96,7 @@ Button& MakeButton(Scene& scene, ButtonDesc desc);
 
 // The strip along the bottom edge that says why progress is not being saved (SaveNotice), shown
 // only while it is so. Made after everything else, so that it lies over the panels too.
-void AddSaveNotice(Scene& scene, const std::string& folder);
+void AddSaveNotice(Scene& scene, const SaveFile& save);
 
 // Gives every plain button of the scene (not the round response buttons, not the invisible decoys,
 // which make their own sounds) the click of one always-shown "UiSounds" source. Call once, after

@@ -322,7 +322,7 @@ void Main::FinishLevel() {
 void Main::GoToMenu() { engine().LoadScene(kMenuScene); }
 void Main::RestartLevel() { engine().LoadScene(kMainScene); }
 
-void Main::SaveAll() { qr::SaveAll(*saveData, path, engine().LogLines()); }
+void Main::SaveAll() { qr::SaveAll(*saveData, *save, engine().LogLines()); }
 
 // ---- The tripled-coins offer
 

@@ -20,6 +20,7 @@
 #include "engine/ui.h"
 #include "game/names.h"
 #include "room/room.h"
+#include "state/save_file.h"
 #include "state/save_system.h"
 
 namespace qr {
@@ -44,8 +45,9 @@ public:
     bool alreadyEndedLevel = false;
     endLevel* end = nullptr;
     SaveSystem* saveData = nullptr;
-    std::string folder;  // the save file's name inside the data directory
-    std::string path;    // built at the level start
+    SaveFile* save = nullptr;  // the run's save (the game context's)
+    std::string folder;        // the save file's name inside the data directory
+    std::string path;          // built at the level start
     AdMobRewarded* rewardedAds = nullptr;
     GameObject* YouGotx3Coins = nullptr;
     Button* x3But = nullptr;

@@ -334,6 +334,7 @@ void BuildMainScene(Scene& scene, GameContext& context) {
     Main& main = controller.AddComponent<Main>();
     main.saveData = &record;
     main.folder = context.settings.folder;
+    main.save = &context.save;
     main.Chair = room.chair;
     main.Boss = room.boss;
     main.mainCamera = room.camera->GetComponent<Camera>();
@@ -356,7 +357,7 @@ void BuildMainScene(Scene& scene, GameContext& context) {
     endLevel* end = nullptr;
     BuildEndPanel(scene, main, end);
     BuildTripledCoinsPanel(scene, main, *end);
-    AddSaveNotice(scene, context.settings.folder);
+    AddSaveNotice(scene, context.save);
 
     GameObject& adsObject = scene.CreateObject("AdMobRewarded");
     AdMobRewarded& ads = adsObject.AddComponent<AdMobRewarded>();

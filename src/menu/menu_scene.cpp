@@ -212,6 +212,7 @@ void BuildMenuScene(Scene& scene, GameContext& context, MenuSceneSettings& setti
     c.menu->OldLamp = room.oldLamp;
     c.shop->saveData = &context.record;
     c.shop->folder = context.settings.folder;
+    c.shop->save = &context.save;
 
     BuildMainScreen(scene, c);
     BuildShopPanel(scene, *c.menu, *c.shop, room);
@@ -220,7 +221,7 @@ void BuildMenuScene(Scene& scene, GameContext& context, MenuSceneSettings& setti
     BuildNoInternetTab(scene, c);
     BuildResetConfirmation(scene, c);
     settings.BuildPrompts(scene, context);
-    AddSaveNotice(scene, context.settings.folder);
+    AddSaveNotice(scene, context.save);
 
     GameObject& music = scene.CreateObject("MenuMusic");
     AudioSource& source = music.AddComponent<AudioSource>("menu_music", true);

@@ -237,7 +237,7 @@ void Shop::UpdateCoins() {
 void Shop::SaveToFile() {
     ApplyMaterials();
     pickUnsaved_ = false;
-    SaveToFileIfExists(*saveData, path, engine().LogLines());
+    SaveToFileIfExists(*saveData, *save, engine().LogLines());
 }
 
 // ---- Furniture

@@ -59,6 +59,7 @@ public:
     Text* CoinsText = nullptr;
     GameObject* ShopPan = nullptr;
     GameObject* CantBuyItem = nullptr;
+    SaveFile* save = nullptr;  // the run's save (the game context's)
     std::string folder{kSaveFileName};
     std::array<GameObject*, kFurnitureCount> furnitureTick{};
     std::array<GameObject*, kFurnitureCount> furniturePrice{};

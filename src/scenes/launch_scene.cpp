@@ -7,7 +7,7 @@ namespace qr {
 
 void BuildLaunchScene(Scene& scene, GameContext& context) {
     GameObject& launcher = scene.CreateObject("OnAppLaunch");
-    launcher.AddComponent<OnAppLaunch>(context.record, context.settings.folder);
+    launcher.AddComponent<OnAppLaunch>(context.record, context.save, context.settings.folder);
 }
 
 }  // namespace qr

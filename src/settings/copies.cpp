@@ -109,7 +109,7 @@ void Copies::SaveACopy() {
         return;
     }
     const std::string name = CopyFileName(shelf->Today());
-    const KeptCopy kept = shelf->Keep(name, BytesForCopy(*saveData, Path()));
+    const KeptCopy kept = shelf->Keep(name, BytesForCopy(*saveData, *save));
     if (!kept.ok) {
         engine().Log("copy not saved: " + kept.error);
         Note("The copy was not saved: " + kept.error + ".");
@@ -140,7 +140,7 @@ void Copies::ConfirmLoadCopy() {
     if (AskPan != nullptr) {
         AskPan->SetActive(false);
     }
-    const CopyLoad load = ReplaceWithCopy(*saveData, copy, Path(), engine().LogLines());
+    const CopyLoad load = ReplaceWithCopy(*saveData, copy, *save, engine().LogLines());
     if (!load.ok) {
         Note("The copy was not loaded: " + load.error + ". Nothing was changed.");
         return;

@@ -32,6 +32,7 @@ public:
 
     // ---- Set by the scene.
     SaveSystem* saveData = nullptr;
+    SaveFile* save = nullptr;  // the run's save (the game context's)
     std::string folder{kSaveFileName};
     GameObject* AskPan = nullptr;      // the question, with its yes and no
     Text* AskDetail = nullptr;         // what the copy holds, under the question

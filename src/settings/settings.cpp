@@ -4,13 +4,14 @@
 #include "engine/game_object.h"
 #include "menu/menu.h"
 #include "menu/shop.h"
+#include "state/save_load.h"
 #include "state/save_path.h"
 
 namespace qr {
 
 void Settings::Start() {
     path = SavePath(engine().platform(), folder);
-    MenuLoad(*saveData, path, ColorsAvailable[kDefaultTheme], engine().LogLines());
+    MenuLoad(*saveData, *save, ColorsAvailable[kDefaultTheme], engine().LogLines());
 
     Menu* theMenu = menu != nullptr ? menu : gameObject().GetComponent<Menu>();
     if (theMenu != nullptr) {
@@ -109,7 +110,7 @@ void Settings::CloseSettings() {
     saveData->music = MusicSlider->value();
     saveData->sound = SoundSlider->value();
     saveData->colorResult = colorResult;
-    if (!SaveOrCreateEmpty(*saveData, path, engine().LogLines())) {
+    if (!SaveOrCreateEmpty(*saveData, *save, engine().LogLines())) {
         StartCoroutine(delay());
     }
     ApplyVolumes();

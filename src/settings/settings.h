@@ -44,6 +44,7 @@ public:
     AudioSource* MusicSource = nullptr;
     std::vector<AudioSource*> SoundSources;  // every source of the menu but the music
     Menu* menu = nullptr;
+    SaveFile* save = nullptr;  // the run's save (the game context's)
     std::string folder{kSaveFileName};
 
     // ---- The panel's own.

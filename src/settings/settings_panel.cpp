@@ -236,10 +236,12 @@ void SettingsPanels::Attach(GameContext& context, const MenuController& controll
 
     c_.settings->saveData = &context.record;
     c_.settings->folder = context.settings.folder;
+    c_.settings->save = &context.save;
     c_.settings->ColorsAvailable = kThemeColors;
     c_.settings->menu = c_.menu;
     c_.copies->saveData = &context.record;
     c_.copies->folder = context.settings.folder;
+    c_.copies->save = &context.save;
     Settings* settings = c_.settings;
     c_.menu->fillSettings = [settings] { settings->UpdateSettings(); };
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 
@@ -89,7 +90,7 @@ bool MakeDataDirectory(const std::string& dir, std::string& error) {
 
 DataDirLock::~DataDirLock() {
     for (const std::string& dir : held_) {
-        save_detail::ReleaseFolder(dir);
+        save_.folders().Release(dir);
     }
 }
 
@@ -98,7 +99,7 @@ DataDirLock::Result DataDirLock::Acquire(const std::string& dir, std::string& er
 DataDirLock::Result DataDirLock::AcquireSaveFolder(const std::string& dir, std::string_view saveName, std::string& error) {
     // Looked at through the data directory's handle: the folder this run holds, whatever its path
     // leads to by now.
-    const save_detail::FolderRef here = save_detail::OpenFolder(dir);
+    const save_detail::FolderRef here = save_detail::OpenFolder(&save_.folders(), dir);
     const std::string name(saveName);
     struct stat st {};
     if (!here.ok() || ::fstatat(here.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
@@ -145,7 +146,7 @@ DataDirLock::Result DataDirLock::Lock(const std::string& dir, bool mayBeUnwritab
         if (none && (openError == EACCES || openError == EROFS || openError == EPERM)) {
             // A folder no lock file can be made in is one no save can be made in either, by this
             // copy or by another: held without a lock, and the game plays on in memory.
-            save_detail::HoldFolder(dir, dirFd, -1);
+            save_.folders().Hold(dir, dirFd, -1);
             held_.push_back(dir);
             return Result::ReadOnly;
         }
@@ -190,7 +191,7 @@ DataDirLock::Result DataDirLock::Lock(const std::string& dir, bool mayBeUnwritab
         error = "cannot lock " + path + ": " + std::strerror(lockError);
         return fail(Result::Failed);
     }
-    save_detail::HoldFolder(dir, dirFd, fd);
+    save_.folders().Hold(dir, dirFd, fd);
     held_.push_back(dir);
     return Result::Locked;
 }

@@ -6,10 +6,10 @@
 // locks with the process, however it ends (a crash, a SIGKILL), so a lock never outlives its run.
 // Copies on different directories with different saves never meet.
 //
-// The directory is opened once, here, and held by its handle for the run (save_folder.h): the
-// lock file is made in that folder, every load and save works in it, and before each save the
-// lock file's name there must still be the file locked here (else it is made and locked again,
-// or, when another copy got it first, this run saves no more). A read-only folder in which no
+// The directory is opened once, here, and held by its handle for the run by the save the lock is
+// made for (SaveFile, save_folder.h): the lock file is made in that folder, every load and save
+// works in it, and before each save the lock file's name there must still be the file locked here
+// (else it is made and locked again, or, when another copy got it first, this run saves no more). A read-only folder in which no
 // lock file can be made is held without one: nothing of this run, nor of a second copy, can
 // write there, so the game plays on with its progress in memory.
 //
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace qr {
+
+class SaveFile;
 
 // The lock file's name in the data directory. It holds nothing; only its lock counts.
 inline constexpr std::string_view kLockFileName = "quietroom.lock";
@@ -50,7 +52,9 @@ public:
         long pid = -1;
     };
 
-    DataDirLock() = default;
+    // The folders this lock takes are held by `save` (its loads and saves work in them) until the
+    // lock goes, which must be before `save` does.
+    explicit DataDirLock(SaveFile& save) : save_(save) {}
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
@@ -67,7 +71,8 @@ public:
 private:
     Result Lock(const std::string& dir, bool mayBeUnwritable, std::string& error);
 
-    std::vector<std::string> held_;  // the folders handed to save_folder.h, released at the end
+    SaveFile& save_;
+    std::vector<std::string> held_;  // the folders handed to the save, released at the end
     Holder holder_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "game/names.h"
 #include "state/save_file.h"
+#include "state/save_load.h"
 #include "state/save_path.h"
 
 namespace qr {
@@ -28,7 +29,7 @@ void OnAppLaunch::RepeatStart() {
 void OnAppLaunch::RestartSaveData() { qr::RestartSaveData(saveData); }
 
 void OnAppLaunch::SaveToFile() {
-    SaveToFileIfExists(saveData, path, [this](std::string_view line) { Log(line); });
+    SaveToFileIfExists(saveData, save, [this](std::string_view line) { Log(line); });
 }
 
 void OnAppLaunch::ResolvePath() {
@@ -37,7 +38,7 @@ void OnAppLaunch::ResolvePath() {
 }
 
 void OnAppLaunch::Load() {
-    LaunchLoad(saveData, path, ColorsAvailable[kDefaultTheme], [this](std::string_view line) { Log(line); });
+    LaunchLoad(saveData, save, ColorsAvailable[kDefaultTheme], [this](std::string_view line) { Log(line); });
 }
 
 void OnAppLaunch::InitialiseAds() {

@@ -9,15 +9,18 @@
 #include <string>
 
 #include "engine/component.h"
+#include "state/save_file.h"
 #include "state/save_system.h"
 
 namespace qr {
 
 class OnAppLaunch : public Component {
 public:
-    OnAppLaunch(SaveSystem& record, std::string fileName) : saveData(record), folder(std::move(fileName)) {}
+    OnAppLaunch(SaveSystem& record, SaveFile& file, std::string fileName)
+        : saveData(record), save(file), folder(std::move(fileName)) {}
 
     SaveSystem& saveData;
+    SaveFile& save;  // the run's save (the game context's)
     // The eight button colour themes; entry 2 is the one a new or emptied save starts with.
     std::array<Color, kThemeCount> ColorsAvailable = kThemeColors;
     std::string folder;  // the save file's name (and any separator before it) in the data directory

@@ -30,7 +30,7 @@ inline constexpr std::string_view kBeforeLoadSuffix = ".before-load";
 // The bytes a copy holds: the save file as it is on disk. Where the disk holds no record (no
 // file, an empty one, one that cannot be read) or is behind the record in memory (the last save
 // could not be written), the record in memory, encoded as a save writes it.
-[[nodiscard]] std::vector<std::uint8_t> BytesForCopy(const SaveSystem& record, const std::string& path);
+[[nodiscard]] std::vector<std::uint8_t> BytesForCopy(const SaveSystem& record, SaveFile& save);
 
 // A copy checked against the record in memory: the record the copy's text makes of it (the
 // overwrite rule: members the copy lacks keep what the player has), or why it is refused.
@@ -56,6 +56,6 @@ struct CopyLoad {
 // record in memory. If the old save cannot be read (the file is held, or no regular file) or the
 // before-load file cannot be made safe on disk, nothing is written; if the save cannot be written,
 // the save and the record stay as they were. One log line says what happened.
-[[nodiscard]] CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, const std::string& path, const LogFn& log);
+[[nodiscard]] CopyLoad ReplaceWithCopy(SaveSystem& record, const SaveSystem& copy, SaveFile& save, const LogFn& log);
 
 }  // namespace qr

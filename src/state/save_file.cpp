@@ -11,44 +11,50 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 #include "state/save_held.h"
-#include "state/save_listener.h"
+#include "state/save_json.h"
+#include "state/save_stream.h"
 #include "state/save_write.h"
 
 namespace qr {
 
-using save_detail::CheckFolderBeforeWrite;
 using save_detail::DirectoryOf;
 using save_detail::ErrnoText;
-using save_detail::FolderState;
 using save_detail::FolderVerdict;
 using save_detail::KindOf;
 using save_detail::NameOf;
 using save_detail::OpenFolder;
-using save_detail::StopSaving;
-using save_detail::StoppedWhy;
-using save_detail::IsHeld;
-using save_detail::MarkUnsaved;
 using save_detail::Pin;
-using save_detail::PinOf;
-using save_detail::Repin;
-using save_detail::SaveChanged;
 using save_detail::TargetOf;
 using save_detail::WriteDurably;
 using save_detail::WriteOutcome;
 using save_detail::WriteResult;
 using save_detail::WriteTarget;
 
+SaveFile::SaveFile(std::string path) : path_(std::move(path)) {}
+
+void SaveFile::SetPath(std::string path) { path_ = std::move(path); }
+
+void SaveFile::OnChanged(std::function<void()> changed) { run_.Listen(std::move(changed)); }
+
 bool FileExists(const std::string& path) {
-    const save_detail::FolderRef folder = OpenFolder(DirectoryOf(path));
+    const save_detail::FolderRef folder = OpenFolder(nullptr, DirectoryOf(path));
     struct stat st {};
     return folder.ok() && ::fstatat(folder.fd(), NameOf(path).c_str(), &st, 0) == 0;
 }
 
 namespace {
+
+// Whether the save is there, looked at in the folder the save holds.
+bool Exists(const SaveFile& save) {
+    const save_detail::FolderRef folder = OpenFolder(&save.folders(), DirectoryOf(save.path()));
+    struct stat st {};
+    return folder.ok() && ::fstatat(folder.fd(), NameOf(save.path()).c_str(), &st, 0) == 0;
+}
 
 // What the player is told when a save finds something at its place that no save replaces.
 std::string StoppedNotice(const std::string& path, const std::string& what) {
@@ -62,14 +68,16 @@ std::string StoppedNotice(const std::string& path, const std::string& what) {
 // path, a new file at the path itself. Anything else put there while the game ran stops the
 // saving (`stopped` says what the player is told). Without a pin (the save tools, and tests that
 // write a save directly): wherever the path leads now.
-WriteTarget SaveTargetOf(const std::string& path, std::string& stopped) {
-    const std::optional<Pin> pin = PinOf(path);
+WriteTarget SaveTargetOf(SaveFile& save, std::string& stopped) {
+    const std::string& path = save.path();
+    save_detail::SaveRun& run = save.run();
+    const std::optional<Pin> pin = run.PinOf();
     if (!pin) {
-        return TargetOf(path);
+        return TargetOf(&save.folders(), path);
     }
     WriteTarget target;
     target.path = path;
-    target.folder = OpenFolder(DirectoryOf(path));
+    target.folder = OpenFolder(&save.folders(), DirectoryOf(path));
     target.name = NameOf(path);
     if (!target.folder.ok()) {
         target.refusal = ErrnoText("cannot create", path, target.folder.error());
@@ -86,7 +94,7 @@ WriteTarget SaveTargetOf(const std::string& path, std::string& stopped) {
                           S_ISREG(through.st_mode) && through.st_dev == pin->dev && through.st_ino == pin->ino;
         if (same) {
             target.path = pin->target;
-            target.folder = OpenFolder(DirectoryOf(pin->target));
+            target.folder = OpenFolder(&save.folders(), DirectoryOf(pin->target));
             target.name = NameOf(pin->target);
         }
         if (!same || !target.folder.ok() ||
@@ -111,8 +119,9 @@ WriteTarget SaveTargetOf(const std::string& path, std::string& stopped) {
 
 // Whether this run may still write in `dir` (a folder it holds keeps its lock; save_folder.h).
 // Empty: it may. Otherwise what the log says, once where `quietOnce` says so.
-std::string FolderRefusal(const std::string& path, const std::string& dir, const LogFn& log) {
-    const save_detail::FolderCheck check = CheckFolderBeforeWrite(dir);
+std::string FolderRefusal(SaveFile& save, const std::string& dir, const LogFn& log) {
+    save_detail::SaveRun& run = save.run();
+    const save_detail::FolderCheck check = save.folders().CheckBeforeWrite(dir);
     if (!check.note.empty()) {
         log(check.note);
     }
@@ -125,7 +134,7 @@ std::string FolderRefusal(const std::string& path, const std::string& dir, const
         if (check.first) {
             log(check.why);
         }
-        MarkUnsaved(path, true);
+        run.MarkUnsaved(true);
         return check.why;
     }
     return {};
@@ -133,37 +142,39 @@ std::string FolderRefusal(const std::string& path, const std::string& dir, const
 
 }  // namespace
 
-bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log) {
-    if (IsHeld(path)) {
+bool WriteRecord(const SaveSystem& record, SaveFile& save, const LogFn& log) {
+    const std::string& path = save.path();
+    save_detail::SaveRun& run = save.run();
+    if (run.IsHeld()) {
         // The load said so already: this file could not be read, and is not written over.
         return false;
     }
-    if (StoppedWhy(path)) {
-        MarkUnsaved(path, true);
+    if (run.StoppedWhy()) {
+        run.MarkUnsaved(true);
         return false;  // said once, when it stopped
     }
     const auto notWritten = [&](const std::string& why) {
         log("save file not written (" + why + "): progress kept in memory, previous save left as it was");
         // The record in memory is now ahead of the file: the menu's reload must not throw it away.
-        MarkUnsaved(path, true);
+        run.MarkUnsaved(true);
         return false;
     };
     const std::string dir = DirectoryOf(path);
-    if (const std::string refusal = FolderRefusal(path, dir, log); !refusal.empty()) {
-        return FolderState(dir).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
+    if (const std::string refusal = FolderRefusal(save, dir, log); !refusal.empty()) {
+        return save.folders().State(dir).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
     }
     std::string stopped;
-    WriteTarget target = SaveTargetOf(path, stopped);
+    WriteTarget target = SaveTargetOf(save, stopped);
     if (!stopped.empty()) {
-        StopSaving(path, stopped);
+        run.StopSaving(stopped);
         log("save file not written (" + target.refusal + "): " + stopped);
-        MarkUnsaved(path, true);
+        run.MarkUnsaved(true);
         return false;
     }
     if (target.refusal.empty() && DirectoryOf(target.path) != dir) {
         const std::string there = DirectoryOf(target.path);
-        if (const std::string refusal = FolderRefusal(path, there, log); !refusal.empty()) {
-            return FolderState(there).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
+        if (const std::string refusal = FolderRefusal(save, there, log); !refusal.empty()) {
+            return save.folders().State(there).verdict == FolderVerdict::Lost ? false : notWritten(refusal);
         }
     }
     // The lock again, just before the rename: a second copy that took the folder while this save
@@ -172,7 +183,7 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
     target.lastLook = [&] {
         std::string why;
         for (const std::string& folder : {dir, DirectoryOf(target.path)}) {
-            const save_detail::FolderCheck check = CheckFolderBeforeWrite(folder);
+            const save_detail::FolderCheck check = save.folders().CheckBeforeWrite(folder);
             if (!check.note.empty()) {
                 log(check.note);
             }
@@ -188,7 +199,7 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
     };
     const WriteResult written = WriteDurably(target, EncodeStream(RecordToJson(record)));
     if (lost) {
-        MarkUnsaved(path, true);
+        run.MarkUnsaved(true);
         return false;
     }
     if (written.outcome != WriteOutcome::Failed) {
@@ -198,29 +209,36 @@ bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn&
         if (written.outcome == WriteOutcome::WrittenNotSynced) {
             log("save file written, but not yet safe on disk (" + written.error + ")");
         }
-        Repin(path, target.path, written.dev, written.ino);
-        MarkUnsaved(path, false);
-        SaveChanged(path);
+        run.Repin(target.path, written.dev, written.ino);
+        run.MarkUnsaved(false);
+        run.Changed();
         return true;
     }
     return notWritten(written.error);
 }
 
-bool CreateEmptyFile(const std::string& path, const LogFn& log) {
+bool WriteRecord(const SaveSystem& record, const std::string& path, const LogFn& log) {
+    SaveFile save(path);
+    return WriteRecord(record, save, log);
+}
+
+bool CreateEmptyFile(SaveFile& save, const LogFn& log) {
+    const std::string& path = save.path();
+    save_detail::SaveRun& run = save.run();
     const auto notCreated = [&](const std::string& why) {
         log("save file not created (" + why + "): progress kept in memory");
-        MarkUnsaved(path, true);
+        run.MarkUnsaved(true);
         return false;
     };
-    if (StoppedWhy(path)) {
-        MarkUnsaved(path, true);
+    if (run.StoppedWhy()) {
+        run.MarkUnsaved(true);
         return false;
     }
     const std::string dir = DirectoryOf(path);
-    if (const std::string refusal = FolderRefusal(path, dir, log); !refusal.empty()) {
-        return FolderState(dir).verdict == FolderVerdict::Lost ? false : notCreated(refusal);
+    if (const std::string refusal = FolderRefusal(save, dir, log); !refusal.empty()) {
+        return save.folders().State(dir).verdict == FolderVerdict::Lost ? false : notCreated(refusal);
     }
-    const save_detail::FolderRef folder = OpenFolder(dir);
+    const save_detail::FolderRef folder = OpenFolder(&save.folders(), dir);
     if (!folder.ok()) {
         return notCreated(ErrnoText("cannot create", path, folder.error()));
     }
@@ -232,23 +250,25 @@ bool CreateEmptyFile(const std::string& path, const LogFn& log) {
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        Repin(path, path, st.st_dev, st.st_ino);
+        run.Repin(path, st.st_dev, st.st_ino);
     }
     ::close(fd);
-    SaveChanged(path);
+    run.Changed();
     return true;
 }
 
-std::string NotSavedNotice(const std::string& path) {
-    if (const std::optional<std::string> stopped = StoppedWhy(path)) {
+std::string NotSavedNotice(const SaveFile& save) {
+    const std::string& path = save.path();
+    const save_detail::SaveRun& run = save.run();
+    if (const std::optional<std::string> stopped = run.StoppedWhy()) {
         return *stopped;
     }
-    const save_detail::FolderCheck here = FolderState(DirectoryOf(path));
+    const save_detail::FolderCheck here = save.folders().State(DirectoryOf(path));
     if (here.verdict != FolderVerdict::Free) {
         return here.why;
     }
-    if (const std::optional<Pin> pin = PinOf(path); pin && pin->present && DirectoryOf(pin->target) != DirectoryOf(path)) {
-        const save_detail::FolderCheck there = FolderState(DirectoryOf(pin->target));
+    if (const std::optional<Pin> pin = run.PinOf(); pin && pin->present && DirectoryOf(pin->target) != DirectoryOf(path)) {
+        const save_detail::FolderCheck there = save.folders().State(DirectoryOf(pin->target));
         if (there.verdict == FolderVerdict::Lost) {
             return there.why;
         }
@@ -256,44 +276,46 @@ std::string NotSavedNotice(const std::string& path) {
     return {};
 }
 
-bool SavingStopped(const std::string& path) {
-    if (StoppedWhy(path)) {
+bool SavingStopped(const SaveFile& save) {
+    const std::string& path = save.path();
+    const save_detail::SaveRun& run = save.run();
+    if (run.StoppedWhy()) {
         return true;
     }
-    if (FolderState(DirectoryOf(path)).verdict == FolderVerdict::Lost) {
+    if (save.folders().State(DirectoryOf(path)).verdict == FolderVerdict::Lost) {
         return true;
     }
-    const std::optional<Pin> pin = PinOf(path);
-    return pin && pin->present && FolderState(DirectoryOf(pin->target)).verdict == FolderVerdict::Lost;
+    const std::optional<Pin> pin = run.PinOf();
+    return pin && pin->present && save.folders().State(DirectoryOf(pin->target)).verdict == FolderVerdict::Lost;
 }
 
-void SaveToFileIfExists(const SaveSystem& record, const std::string& path, const LogFn& log) {
-    if (FileExists(path)) {
+void SaveToFileIfExists(const SaveSystem& record, SaveFile& save, const LogFn& log) {
+    if (Exists(save)) {
         log("exists");
-        WriteRecord(record, path, log);
+        WriteRecord(record, save, log);
     }
 }
 
-void SaveAll(const SaveSystem& record, const std::string& path, const LogFn& log) {
+void SaveAll(const SaveSystem& record, SaveFile& save, const LogFn& log) {
     log("Data saved");
     log("coins: " + std::to_string(record.coins));
-    if (FileExists(path)) {
+    if (Exists(save)) {
         log("exists");
-        WriteRecord(record, path, log);
+        WriteRecord(record, save, log);
     } else {
         log("file does not exist");
-        CreateEmptyFile(path, log);
+        CreateEmptyFile(save, log);
     }
 }
 
-bool SaveOrCreateEmpty(const SaveSystem& record, const std::string& path, const LogFn& log) {
-    if (FileExists(path)) {
+bool SaveOrCreateEmpty(const SaveSystem& record, SaveFile& save, const LogFn& log) {
+    if (Exists(save)) {
         log("exists");
-        WriteRecord(record, path, log);
+        WriteRecord(record, save, log);
         return true;
     }
     log("file does not exist");
-    CreateEmptyFile(path, log);
+    CreateEmptyFile(save, log);
     return false;
 }
 

@@ -1,4 +1,4 @@
-// The held folders of save_folder.h: one map per process, behind a mutex.
+// The held folders of save_folder.h: one map per save, behind a mutex.
 #include "state/save_folder.h"
 
 #include <fcntl.h>
@@ -17,22 +17,6 @@
 namespace qr::save_detail {
 
 namespace {
-
-struct HeldFolder {
-    int dirFd = -1;
-    int lockFd = -1;
-    FolderVerdict verdict = FolderVerdict::Free;
-    std::string why;
-};
-
-std::mutex& FoldersMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, HeldFolder>& Folders() {
-    static std::map<std::string, HeldFolder> folders;
-    return folders;
-}
 
 // One spelling per folder: "a/b/" and "a/b" are the same folder.
 std::string KeyOf(const std::string& dir) {
@@ -75,35 +59,44 @@ FolderRef& FolderRef::operator=(FolderRef&& other) noexcept {
     return *this;
 }
 
-FolderRef OpenFolder(const std::string& dir) {
-    {
-        const std::lock_guard<std::mutex> lock(FoldersMutex());
-        const auto it = Folders().find(KeyOf(dir));
-        if (it != Folders().end()) {
-            return FolderRef(it->second.dirFd, false, dir);
+FolderRef OpenFolder(const HeldFolders* held, const std::string& dir) {
+    if (held != nullptr) {
+        if (const int fd = held->HandleOf(dir); fd >= 0) {
+            return FolderRef(fd, false, dir);
         }
     }
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return FolderRef(fd, true, dir, fd < 0 ? errno : 0);
 }
 
-void HoldFolder(const std::string& dir, int dirFd, int lockFd) {
-    const std::lock_guard<std::mutex> lock(FoldersMutex());
-    HeldFolder& held = Folders()[KeyOf(dir)];
+HeldFolders::~HeldFolders() {
+    for (const auto& [dir, held] : folders_) {
+        if (held.dirFd >= 0) {
+            ::close(held.dirFd);
+        }
+        if (held.lockFd >= 0) {
+            ::close(held.lockFd);
+        }
+    }
+}
+
+void HeldFolders::Hold(const std::string& dir, int dirFd, int lockFd) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Held& held = folders_[KeyOf(dir)];
     if (held.dirFd >= 0) {
         ::close(held.dirFd);
     }
     if (held.lockFd >= 0) {
         ::close(held.lockFd);
     }
-    held = HeldFolder{dirFd, lockFd, lockFd < 0 ? FolderVerdict::ReadOnly : FolderVerdict::Free,
+    held = Held{dirFd, lockFd, lockFd < 0 ? FolderVerdict::ReadOnly : FolderVerdict::Free,
                       lockFd < 0 ? kReadOnly : std::string()};
 }
 
-void ReleaseFolder(const std::string& dir) {
-    const std::lock_guard<std::mutex> lock(FoldersMutex());
-    const auto it = Folders().find(KeyOf(dir));
-    if (it == Folders().end()) {
+void HeldFolders::Release(const std::string& dir) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = folders_.find(KeyOf(dir));
+    if (it == folders_.end()) {
         return;
     }
     if (it->second.dirFd >= 0) {
@@ -112,21 +105,27 @@ void ReleaseFolder(const std::string& dir) {
     if (it->second.lockFd >= 0) {
         ::close(it->second.lockFd);
     }
-    Folders().erase(it);
+    folders_.erase(it);
 }
 
-bool IsHeldFolder(const std::string& dir) {
-    const std::lock_guard<std::mutex> lock(FoldersMutex());
-    return Folders().count(KeyOf(dir)) != 0;
+bool HeldFolders::IsHeld(const std::string& dir) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return folders_.count(KeyOf(dir)) != 0;
 }
 
-FolderCheck CheckFolderBeforeWrite(const std::string& dir) {
-    const std::lock_guard<std::mutex> guard(FoldersMutex());
-    const auto it = Folders().find(KeyOf(dir));
-    if (it == Folders().end()) {
+int HeldFolders::HandleOf(const std::string& dir) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = folders_.find(KeyOf(dir));
+    return it != folders_.end() ? it->second.dirFd : -1;
+}
+
+FolderCheck HeldFolders::CheckBeforeWrite(const std::string& dir) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    const auto it = folders_.find(KeyOf(dir));
+    if (it == folders_.end()) {
         return {};
     }
-    HeldFolder& held = it->second;
+    Held& held = it->second;
     if (held.verdict != FolderVerdict::Free) {
         return {held.verdict, held.why, false, {}};
     }
@@ -175,10 +174,10 @@ FolderCheck CheckFolderBeforeWrite(const std::string& dir) {
     return check;
 }
 
-FolderCheck FolderState(const std::string& dir) {
-    const std::lock_guard<std::mutex> guard(FoldersMutex());
-    const auto it = Folders().find(KeyOf(dir));
-    if (it == Folders().end()) {
+FolderCheck HeldFolders::State(const std::string& dir) const {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    const auto it = folders_.find(KeyOf(dir));
+    if (it == folders_.end()) {
         return {};
     }
     return {it->second.verdict, it->second.why, false, {}};

@@ -1,12 +1,11 @@
-// The per-path run state of save_held.h: one map per process, behind a mutex.
+// The run state of one save (save_held.h), behind its mutex.
 #include "state/save_held.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
-#include <mutex>
+#include <utility>
 
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
@@ -14,23 +13,6 @@
 namespace qr::save_detail {
 
 namespace {
-
-struct HeldSave {
-    bool held = false;
-    bool unsaved = false;
-    bool keptReloadSaid = false;
-    std::optional<Pin> pin;
-    std::optional<std::string> stopped;
-};
-
-std::mutex& HeldMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, HeldSave>& Saves() {
-    static std::map<std::string, HeldSave> saves;
-    return saves;
-}
 
 // What a link at `path` resolves to, or the path itself.
 std::string Resolved(const std::string& path) {
@@ -45,45 +27,50 @@ std::string Resolved(const std::string& path) {
 
 }  // namespace
 
-void Hold(const std::string& path, bool held) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    Saves()[path].held = held;
+void SaveRun::Reset() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+    unsaved_ = false;
+    keptReloadSaid_ = false;
+    pin_.reset();
+    stopped_.reset();
 }
 
-bool IsHeld(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    const auto it = Saves().find(path);
-    return it != Saves().end() && it->second.held;
+void SaveRun::Hold(bool held) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
 }
 
-void MarkUnsaved(const std::string& path, bool unsaved) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    HeldSave& save = Saves()[path];
-    if (save.unsaved != unsaved) {
-        save.keptReloadSaid = false;
+bool SaveRun::IsHeld() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+void SaveRun::MarkUnsaved(bool unsaved) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (unsaved_ != unsaved) {
+        keptReloadSaid_ = false;
     }
-    save.unsaved = unsaved;
+    unsaved_ = unsaved;
 }
 
-bool IsUnsaved(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    const auto it = Saves().find(path);
-    return it != Saves().end() && it->second.unsaved;
+bool SaveRun::IsUnsaved() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return unsaved_;
 }
 
-bool FirstKeptReload(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    HeldSave& save = Saves()[path];
-    const bool first = save.unsaved && !save.keptReloadSaid;
-    save.keptReloadSaid = save.keptReloadSaid || save.unsaved;
+bool SaveRun::FirstKeptReload() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const bool first = unsaved_ && !keptReloadSaid_;
+    keptReloadSaid_ = keptReloadSaid_ || unsaved_;
     return first;
 }
 
-void PinWhatIsThere(const std::string& path) {
+void SaveRun::PinWhatIsThere(const HeldFolders& folders, const std::string& path) {
     Pin pin;
     pin.target = path;
     struct stat st {};
-    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const FolderRef folder = OpenFolder(&folders, DirectoryOf(path));
     const std::string name = NameOf(path);
     if (folder.ok() && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool link = S_ISLNK(st.st_mode);
@@ -96,46 +83,53 @@ void PinWhatIsThere(const std::string& path) {
             }
         }
     }
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    Saves()[path].pin = pin;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pin_ = pin;
 }
 
-void Repin(const std::string& path, const std::string& target, dev_t dev, ino_t ino) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    const auto it = Saves().find(path);
-    if (it != Saves().end() && it->second.pin) {
-        it->second.pin = Pin{true, target, dev, ino};
+void SaveRun::Repin(const std::string& target, dev_t dev, ino_t ino) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (pin_) {
+        pin_ = Pin{true, target, dev, ino};
     }
 }
 
-void RepinNothing(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    const auto it = Saves().find(path);
-    if (it != Saves().end() && it->second.pin) {
-        it->second.pin = Pin{false, path, 0, 0};
+void SaveRun::RepinNothing(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (pin_) {
+        pin_ = Pin{false, path, 0, 0};
     }
 }
 
-std::optional<Pin> PinOf(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    const auto it = Saves().find(path);
-    return it != Saves().end() ? it->second.pin : std::nullopt;
+std::optional<Pin> SaveRun::PinOf() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return pin_;
 }
 
-void StopSaving(const std::string& path, const std::string& why) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    Saves()[path].stopped = why;
+void SaveRun::StopSaving(const std::string& why) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = why;
 }
 
-std::optional<std::string> StoppedWhy(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    const auto it = Saves().find(path);
-    return it != Saves().end() ? it->second.stopped : std::nullopt;
+std::optional<std::string> SaveRun::StoppedWhy() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stopped_;
 }
 
-void Forget(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(HeldMutex());
-    Saves().erase(path);
+void SaveRun::Listen(std::function<void()> changed) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(changed);
+}
+
+void SaveRun::Changed() const {
+    std::function<void()> changed;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        changed = listener_;
+    }
+    if (changed) {
+        changed();
+    }
 }
 
 }  // namespace qr::save_detail

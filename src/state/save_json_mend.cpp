@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "state/save_fields.h"
-#include "state/save_file.h"
+#include "state/save_json.h"
 
 namespace qr::save_detail {
 

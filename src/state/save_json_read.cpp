@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "state/save_fields.h"
-#include "state/save_file.h"
+#include "state/save_json.h"
 #include "state/save_json_mend.h"
 #include "state/save_json_parse.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/compat/charconv.h"
 #include "state/save_fields.h"
-#include "state/save_file.h"
+#include "state/save_json.h"
 
 namespace qr {
 

@@ -4,6 +4,8 @@
 // all (permissions, I/O) is left where it is and held (save_held.h): not written over until a
 // load has read it. The launch load pins the file it finds (save_held.h); the menu's reload keeps
 // the record in memory while the last save point could not write it.
+#include "state/save_load.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -17,8 +19,10 @@
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 #include "state/save_held.h"
-#include "state/save_listener.h"
+#include "state/save_json.h"
 #include "state/save_read.h"
+#include "state/save_stream.h"
+#include "state/save_temporaries.h"
 #include "state/save_write.h"
 
 namespace qr {
@@ -27,17 +31,10 @@ namespace {
 
 using save_detail::DirectoryOf;
 using save_detail::ErrnoText;
-using save_detail::FirstKeptReload;
-using save_detail::Forget;
-using save_detail::Hold;
-using save_detail::IsUnsaved;
 using save_detail::NameOf;
-using save_detail::PinWhatIsThere;
 using save_detail::ReadAttempt;
 using save_detail::ReadBounded;
 using save_detail::ReadOutcome;
-using save_detail::RepinNothing;
-using save_detail::SaveChanged;
 using save_detail::FolderRef;
 using save_detail::OpenFolder;
 using save_detail::SyncFolder;
@@ -62,12 +59,12 @@ void ApplyMissingFileDefaults(SaveSystem& record, const Color& theme2) {
 enum class LoadKind { Launch, Menu };
 
 // The empty-file branch: defaults (and, at launch, the first-launch initialisation), written back.
-void EmptyFileBranch(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log, LoadKind kind) {
+void EmptyFileBranch(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log, LoadKind kind) {
     ApplyEmptyFileDefaults(record, theme2);
     if (kind == LoadKind::Launch) {
         RestartSaveData(record);
     }
-    WriteRecord(record, path, log);
+    WriteRecord(record, save, log);
 }
 
 // How many names a damaged file may be kept aside under: `<save>.corrupt`, then `.corrupt.2` to
@@ -111,43 +108,46 @@ AsideName AsideNameFor(const FolderRef& folder, const std::string& path) {
 // link is moved as the link, its target stays where it is), and the load goes on as for an empty
 // file. The folder is synced at once, so that the save that follows can never reach the disk
 // before the move does. If it cannot even be moved, it is not overwritten here.
-void UnreadableFile(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log, LoadKind kind,
+void UnreadableFile(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log, LoadKind kind,
                     const std::string& reason) {
-    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const std::string& path = save.path();
+    const FolderRef folder = OpenFolder(&save.folders(), DirectoryOf(path));
     const AsideName aside = AsideNameFor(folder, path);
     if (!folder.ok()) {
         errno = folder.error();
     }
     if (folder.ok() && ::renameat(folder.fd(), NameOf(path).c_str(), folder.fd(), NameOf(aside.path).c_str()) == 0) {
-        RepinNothing(path);
-        SaveChanged(path);
+        save.run().RepinNothing(path);
+        save.run().Changed();
         std::string unsynced;
         (void)SyncFolder(folder, unsynced);  // the save's own sync reports a failing folder
         log("save file unreadable (" + reason + "): kept as " + NameOf(aside.path) +
             (aside.replacesOldest ? ", in place of the oldest file kept there (every name from " + NameOf(path) +
                                         ".corrupt to .corrupt." + std::to_string(kAsideNames) + " was taken)"
                                   : ""));
-        EmptyFileBranch(record, path, theme2, log, kind);
+        EmptyFileBranch(record, save, theme2, log, kind);
         return;
     }
     log("save file unreadable (" + reason + "): " + ErrnoText("could not move it aside to", aside.path, errno) +
         ", left in place");
     // Left in place, it must stay as it is for the rest of the run: the launch's own save would
     // otherwise write the defaults over the only copy of what the player had.
-    Hold(path, true);
+    save.run().Hold(true);
     ApplyEmptyFileDefaults(record, theme2);
     if (kind == LoadKind::Launch) {
         RestartSaveData(record);
     }
 }
 
-void Load(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log, LoadKind kind) {
+void Load(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log, LoadKind kind) {
+    const std::string& path = save.path();
+    save_detail::SaveRun& run = save.run();
     std::vector<std::uint8_t> bytes;
-    const ReadAttempt read = ReadBounded(path, bytes);
+    const ReadAttempt read = ReadBounded(&save.folders(), path, bytes);
     switch (read.outcome) {
     case ReadOutcome::Missing:
-        Hold(path, false);
-        CreateEmptyFile(path, log);
+        run.Hold(false);
+        CreateEmptyFile(save, log);
         ApplyMissingFileDefaults(record, theme2);
         if (kind == LoadKind::Launch) {
             RestartSaveData(record);
@@ -157,7 +157,7 @@ void Load(SaveSystem& record, const std::string& path, const Color& theme2, cons
         // Nothing is known about what the file holds, so it is neither moved nor written over:
         // the progress in it may come back once it can be read again. At launch the game starts
         // from the first-launch values; a menu start keeps what it has in memory.
-        Hold(path, true);
+        run.Hold(true);
         log("save file not read (" + read.reason +
             "): playing on the values in memory; the file is left as it is and not written over");
         if (kind == LoadKind::Launch) {
@@ -166,32 +166,32 @@ void Load(SaveSystem& record, const std::string& path, const Color& theme2, cons
         }
         return;
     case ReadOutcome::NotRegular:
-        Hold(path, false);
-        UnreadableFile(record, path, theme2, log, kind, read.reason);
+        run.Hold(false);
+        UnreadableFile(record, save, theme2, log, kind, read.reason);
         return;
     case ReadOutcome::TooLarge:
-        Hold(path, false);
+        run.Hold(false);
         log(std::to_string(read.length));
-        UnreadableFile(record, path, theme2, log, kind, read.reason);
+        UnreadableFile(record, save, theme2, log, kind, read.reason);
         return;
     case ReadOutcome::Read:
-        Hold(path, false);
+        run.Hold(false);
         break;
     }
     log(std::to_string(bytes.size()));
     if (bytes.empty()) {
-        EmptyFileBranch(record, path, theme2, log, kind);
+        EmptyFileBranch(record, save, theme2, log, kind);
         return;
     }
     const DecodedStream decoded = DecodeStream(bytes);
     if (!decoded.ok) {
-        UnreadableFile(record, path, theme2, log, kind, decoded.error);
+        UnreadableFile(record, save, theme2, log, kind, decoded.error);
         return;
     }
     // ApplyJson leaves the record untouched when the text is not an object.
     const ApplyResult applied = ApplyJson(record, decoded.text);
     if (!applied.ok) {
-        UnreadableFile(record, path, theme2, log, kind, applied.error);
+        UnreadableFile(record, save, theme2, log, kind, applied.error);
         return;
     }
     for (const std::string& mend : applied.mends) {
@@ -201,29 +201,30 @@ void Load(SaveSystem& record, const std::string& path, const Color& theme2, cons
 
 }  // namespace
 
-void LaunchLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log) {
+void LaunchLoad(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log) {
+    const std::string& path = save.path();
+    save_detail::SaveRun& run = save.run();
     // A launch starts the run over: nothing is held, nothing is unsaved yet.
-    Forget(path);
+    run.Reset();
     // Only one copy of the game runs on a data directory (and on the save it leads to), so any
     // temporary file of the game's own beside the save now is one a killed run left.
-    RemoveStaleTemporaries(path);
+    RemoveStaleTemporaries(save);
     // The file the launch finds is the one this run's saves replace, and no other.
-    PinWhatIsThere(path);
-    Load(record, path, theme2, log, LoadKind::Launch);
+    run.PinWhatIsThere(save.folders(), path);
+    Load(record, save, theme2, log, LoadKind::Launch);
 }
 
-void MenuLoad(SaveSystem& record, const std::string& path, const Color& theme2, const LogFn& log) {
-    if (IsUnsaved(path)) {
+void MenuLoad(SaveSystem& record, SaveFile& save, const Color& theme2, const LogFn& log) {
+    save_detail::SaveRun& run = save.run();
+    if (run.IsUnsaved()) {
         // The last save point could not write the record: the file is behind what the player has,
         // and reloading it would take back what they earned. The next save tries again.
-        if (FirstKeptReload(path)) {
+        if (run.FirstKeptReload()) {
             log("save file not reloaded: the last save was not written, so the progress in memory is kept");
         }
         return;
     }
-    Load(record, path, theme2, log, LoadKind::Menu);
+    Load(record, save, theme2, log, LoadKind::Menu);
 }
-
-void ForgetSave(const std::string& path) { save_detail::Forget(path); }
 
 }  // namespace qr

@@ -1,17 +1,12 @@
 #include "state/save_notice.h"
 
-#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "state/save_file.h"
-#include "state/save_path.h"
 
 namespace qr {
 
-void SaveNotice::Start() {
-    path_ = SavePath(engine().platform(), folder);
-    Show();
-}
+void SaveNotice::Start() { Show(); }
 
 void SaveNotice::Update(float /*dt*/) { Show(); }
 
@@ -19,7 +14,7 @@ void SaveNotice::Show() {
     if (label == nullptr) {
         return;
     }
-    const std::string notice = NotSavedNotice(path_);
+    const std::string notice = NotSavedNotice(save);
     if (label->text != notice) {
         label->text = notice;
     }

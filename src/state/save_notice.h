@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "state/save_file.h"
 
 namespace qr {
 
@@ -19,9 +20,9 @@ class Text;
 
 class SaveNotice : public Component {
 public:
-    explicit SaveNotice(std::string fileName) : folder(std::move(fileName)) {}
+    explicit SaveNotice(const SaveFile& file) : save(file) {}
 
-    std::string folder;     // the save file's name in the data directory, as the other components hold it
+    const SaveFile& save;   // the run's save (the game context's)
     Text* label = nullptr;  // the notice's text, on a child object shown only while it is set
 
     void Start() override;
@@ -29,8 +30,6 @@ public:
 
 private:
     void Show();
-
-    std::string path_;
 };
 
 }  // namespace qr

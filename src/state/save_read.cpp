@@ -12,20 +12,20 @@
 #include <cerrno>
 #include <cstring>
 
-#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
+#include "state/save_stream.h"
 
 namespace qr {
 
 namespace save_detail {
 
-ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& bytes) {
+ReadAttempt ReadBounded(const HeldFolders* folders, const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     ReadAttempt attempt;
     struct stat st {};
     // In the folder the run holds (or the one the path names now, for the tools).
-    const FolderRef folder = OpenFolder(DirectoryOf(path));
+    const FolderRef folder = OpenFolder(folders, DirectoryOf(path));
     const std::string name = NameOf(path);
     if (!folder.ok()) {
         errno = folder.error();
@@ -124,7 +124,7 @@ using save_detail::ReadBounded;
 using save_detail::ReadOutcome;
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    const ReadAttempt read = ReadBounded(path, bytes);
+    const ReadAttempt read = ReadBounded(nullptr, path, bytes);
     switch (read.outcome) {
     case ReadOutcome::Read:
         return true;

@@ -3,11 +3,34 @@
 // save_read.cpp; used by the loads (save_load.cpp) and by ReadFileBytes / ReadSaveText there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace qr {
+
+// Real saves are a few KiB; anything larger than this is taken for damage and never read whole.
+inline constexpr std::size_t kMaxSaveFileBytes = 1024 * 1024;
+
+// Reads the save file and decodes its stream to the JSON text (nothing is applied). Used by
+// --print-save and the tests.
+struct ReadResult {
+    bool ok = false;
+    std::string text;
+    std::string error;
+};
+[[nodiscard]] ReadResult ReadSaveText(const std::string& path);
+
+// The whole file into `bytes`; false with `error` set when it cannot be opened or read, is not a
+// regular file (or a link to one), or is larger than kMaxSaveFileBytes.
+[[nodiscard]] bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+}  // namespace qr
+
 namespace qr::save_detail {
+
+class HeldFolders;
 
 enum class ReadOutcome {
     Missing,     // nothing at the path
@@ -27,6 +50,7 @@ struct ReadAttempt {
 // a regular file: what is there is looked at (lstat, then stat through a link) before anything is
 // opened, and the opened file is checked again (fstat), since it may have changed in between. The
 // open does not block, so a FIFO put there in that moment cannot hang the game either.
-[[nodiscard]] ReadAttempt ReadBounded(const std::string& path, std::vector<std::uint8_t>& bytes);
+// In the folder `folders` holds, or in the folder opened for this read (null: none held).
+[[nodiscard]] ReadAttempt ReadBounded(const HeldFolders* folders, const std::string& path, std::vector<std::uint8_t>& bytes);
 
 }  // namespace qr::save_detail

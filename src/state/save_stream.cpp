@@ -1,10 +1,10 @@
 // The stream codec of the save file: the record's text as the one string of an MS-NRBF stream
 // (serialization header, BinaryObjectString, MessageEnd). Pure bytes in, bytes out; the decoder
 // trusts nothing it reads, because the file may have been cut short or edited by hand.
+#include "state/save_stream.h"
+
 #include <cstring>
 #include <string>
-
-#include "state/save_file.h"
 
 namespace qr {
 

@@ -5,6 +5,8 @@
 // and only in the folders the game holds: the data directory, and the folder a linked save leads
 // into once the run holds that one too (save_folder.h). Earlier versions' names are looked for in
 // the data directory alone.
+#include "state/save_temporaries.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 #include "state/save_write.h"
@@ -26,7 +27,6 @@ namespace {
 
 using save_detail::DirectoryOf;
 using save_detail::FolderRef;
-using save_detail::IsHeldFolder;
 using save_detail::IsTemporaryName;
 using save_detail::NameOf;
 using save_detail::OpenFolder;
@@ -87,8 +87,9 @@ void RemoveIn(const FolderRef& folder, Stale stale) {
 
 }  // namespace
 
-void RemoveStaleTemporaries(const std::string& path) {
-    const FolderRef here = OpenFolder(DirectoryOf(path));
+void RemoveStaleTemporaries(const SaveFile& save) {
+    const std::string& path = save.path();
+    const FolderRef here = OpenFolder(&save.folders(), DirectoryOf(path));
     // Earlier versions of the game wrote every save through `<save>.tmp` itself, and then through
     // `<save>.tmp.<pid>.<random>`.
     const std::string earlier = NameOf(path) + std::string(kTemporaryInfix);
@@ -109,8 +110,8 @@ void RemoveStaleTemporaries(const std::string& path) {
     }
     const std::string there = DirectoryOf(resolved);
     std::free(resolved);
-    if (there != DirectoryOf(path) && IsHeldFolder(there)) {
-        RemoveIn(OpenFolder(there), [](std::string_view name) { return IsTemporaryName(name); });
+    if (there != DirectoryOf(path) && save.folders().IsHeld(there)) {
+        RemoveIn(OpenFolder(&save.folders(), there), [](std::string_view name) { return IsTemporaryName(name); });
     }
 }
 

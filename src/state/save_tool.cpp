@@ -3,7 +3,10 @@
 #include <ostream>
 #include <string_view>
 
-#include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_read.h"
+#include "state/save_stream.h"
+#include "state/save_write.h"
 
 namespace qr {
 

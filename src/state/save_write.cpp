@@ -22,7 +22,6 @@
 #include <random>
 #include <string_view>
 
-#include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_folder.h"
 
@@ -78,10 +77,10 @@ bool IsTemporaryName(std::string_view name) {
     return random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-WriteTarget TargetOf(const std::string& path) {
+WriteTarget TargetOf(const HeldFolders* folders, const std::string& path) {
     WriteTarget target;
     target.path = path;
-    target.folder = OpenFolder(DirectoryOf(path));
+    target.folder = OpenFolder(folders, DirectoryOf(path));
     target.name = NameOf(path);
     if (!target.folder.ok()) {
         target.refusal = ErrnoText("cannot create", path, target.folder.error());
@@ -106,7 +105,7 @@ WriteTarget TargetOf(const std::string& path) {
             }
             target.path = resolved;
             std::free(resolved);
-            target.folder = OpenFolder(DirectoryOf(target.path));
+            target.folder = OpenFolder(folders, DirectoryOf(target.path));
             target.name = NameOf(target.path);
             struct stat there {};
             if (!target.folder.ok() || ::fstatat(target.folder.fd(), target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -236,7 +235,7 @@ using save_detail::WriteOutcome;
 using save_detail::WriteResult;
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
-    WriteResult written = WriteDurably(save_detail::TargetOf(path), bytes);
+    WriteResult written = WriteDurably(save_detail::TargetOf(nullptr, path), bytes);
     error = std::move(written.error);
     return written.outcome != WriteOutcome::Failed;
 }

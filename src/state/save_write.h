@@ -15,6 +15,18 @@
 
 #include "state/save_folder.h"
 
+namespace qr {
+
+// Writes `bytes` over `path` through a fresh temporary file beside it (write, fsync, rename, fsync
+// of the directory). A link to a regular file is written through: its target is replaced, and
+// the link stays. The old file's permission bits are kept, and its owner and group where the
+// process may set them. Only a regular file or a new name is written: a FIFO, a device, a socket,
+// a directory or a link to nothing at `path` is refused. False with `error` set when the new file
+// could not be put in place; the old file is then as it was and the temporary file is gone.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace qr
+
 namespace qr::save_detail {
 
 // Where a save of a path lands, and the file it replaces. A link to a regular file is written
@@ -37,7 +49,8 @@ struct WriteTarget {
 };
 
 // Where a save of `path` lands now, wherever the path leads (no pin: the save tools).
-[[nodiscard]] WriteTarget TargetOf(const std::string& path);
+// Where a save of `path` lands, in the folder `folders` holds or one opened now (null: none held).
+[[nodiscard]] WriteTarget TargetOf(const HeldFolders* folders, const std::string& path);
 
 enum class WriteOutcome { Written, Failed, WrittenNotSynced };
 

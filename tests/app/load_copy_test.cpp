@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "state/save_file.h"
+#include "state/save_read.h"
 #include "support/temp_dir.h"
 
 namespace qr::test {

@@ -26,6 +26,10 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_read.h"
+#include "state/save_stream.h"
 #include "state/save_system.h"
 #include "support/played_record.h"
 
@@ -181,12 +185,12 @@ private:
 
     [[nodiscard]] std::string savePath() const { return dir_ + "/" + std::string(kSaveFileName); }
 
-    static void Load(Kind kind, SaveSystem& record, const std::string& path, std::vector<std::string>& lines) {
+    static void Load(Kind kind, SaveSystem& record, SaveFile& save, std::vector<std::string>& lines) {
         const LogFn log = [&lines](std::string_view line) { lines.emplace_back(line); };
         if (kind == Kind::Launch) {
-            LaunchLoad(record, path, kThemeColors[kDefaultTheme], log);
+            LaunchLoad(record, save, kThemeColors[kDefaultTheme], log);
         } else {
-            MenuLoad(record, path, kThemeColors[kDefaultTheme], log);
+            MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
         }
     }
 
@@ -196,13 +200,14 @@ private:
     std::string CheckLoad(std::span<const std::uint8_t> bytes, Kind kind) {
         Clear();
         const std::string path = savePath();
-        // Each input is a run of its own: nothing the last one's loads pinned or held carries over.
-        ForgetSave(path);
+        // Each input is a run of its own, with a save of its own: nothing the last one's loads
+        // pinned or held carries over.
+        SaveFile save(path);
         WriteFile(path, bytes);
 
         SaveSystem first;
         std::vector<std::string> lines;
-        Load(kind, first, path, lines);
+        Load(kind, first, save, lines);
         if (std::string broken = CheckRecordInvariants(first); !broken.empty()) {
             return broken;
         }
@@ -221,7 +226,7 @@ private:
         const std::size_t filesBefore = FileCount();
         SaveSystem second;
         std::vector<std::string> secondLines;
-        Load(kind, second, path, secondLines);
+        Load(kind, second, save, secondLines);
         if (FileCount() != filesBefore) {
             return "the file the load left behind was put aside by the next load as unreadable";
         }

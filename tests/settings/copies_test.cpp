@@ -10,6 +10,8 @@
 #include "menu/menu_fixture.h"
 #include "settings/copies.h"
 #include "state/save_copy.h"
+#include "state/save_json.h"
+#include "state/save_stream.h"
 
 namespace qr::test {
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "soak/save_journal.h"
-#include "state/save_file.h"
+#include "state/save_stream.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
 

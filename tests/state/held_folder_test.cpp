@@ -35,7 +35,9 @@
 #include <thread>
 #include <vector>
 
-#include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_read.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

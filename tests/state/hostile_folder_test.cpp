@@ -25,6 +25,9 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
@@ -97,9 +100,10 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
                 report += line;
                 report += '\n';
             };
+            SaveFile saveFile(save);
             SaveSystem record;
             const long long before = BytesReadSoFar();
-            LaunchLoad(record, save, kThemeColors[kDefaultTheme], log);
+            LaunchLoad(record, saveFile, kThemeColors[kDefaultTheme], log);
             const long long after = BytesReadSoFar();
             report += "record " + RecordToJson(record) + "\n";
             report += "read " + std::to_string(before >= 0 && after >= 0 ? after - before : -1) + "\n";
@@ -107,13 +111,13 @@ LaunchOutcome LaunchInChild(const std::string& save, const std::function<void()>
                 between();
             }
             if (manner.reloadFirst) {
-                MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
+                MenuLoad(record, saveFile, kThemeColors[kDefaultTheme], log);
                 report += "menu " + RecordToJson(record) + "\n";
             }
             record.coins = kMarkerCoins;
-            SaveToFileIfExists(record, save, log);
+            SaveToFileIfExists(record, saveFile, log);
             if (manner.reloadAfter) {
-                MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
+                MenuLoad(record, saveFile, kThemeColors[kDefaultTheme], log);
                 report += "menu " + RecordToJson(record) + "\n";
             }
             report += "done\n";

@@ -9,6 +9,7 @@
 
 #include "state/on_app_launch.h"
 #include "state/save_file.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/game_harness.h"
 
@@ -221,6 +222,7 @@ TEST(LaunchSequence, DataDirectoryThatCannotHoldAFileStillReachesTheMenu) {
     // The save's folder is a plain file: nothing can be created under it, whoever runs the test.
     test::WriteText(h.dir.str() + "blocked", "x");
     h.context.settings.folder = "blocked/progress.sav";
+    h.save.SetPath(h.savePath());
     StartLaunchScene(h);
 
     EXPECT_EQ(h.record, FirstLaunchRecord());

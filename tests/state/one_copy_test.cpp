@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_read.h"
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_read.h"
 #include "state_test_util.h"
 #include "support/game_harness.h"
 

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

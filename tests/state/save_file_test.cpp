@@ -1,16 +1,21 @@
 // The save file's loads and save points: their log lines, what each does with a missing, empty,
 // unreadable or unwritable file, and that no failure costs the previous save.
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
@@ -30,10 +35,11 @@ const Color kTheme2 = kThemeColors[2];
 class SaveFileTest : public ::testing::Test {
 protected:
     [[nodiscard]] std::string path() const { return dir.str() + "progress.sav"; }
-    void Store(const SaveSystem& r) { ASSERT_TRUE(WriteRecord(r, path(), log.fn())); }
+    void Store(const SaveSystem& r) { ASSERT_TRUE(WriteRecord(r, save, log.fn())); }
 
     TempDir dir;
     LogLines log;
+    SaveFile save{path()};
 };
 
 // ---- Save points.
@@ -42,37 +48,37 @@ TEST_F(SaveFileTest, SaveAllLogsThePurseAndWrites) {
     test::WriteText(path(), "");
     SaveSystem r = PlayedRecord();
     r.coins = 35;
-    SaveAll(r, path(), log.fn());
+    SaveAll(r, save, log.fn());
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Data saved", "coins: 35", "exists"}));
     EXPECT_EQ(test::LoadedFrom(path()), r);
 }
 
 TEST_F(SaveFileTest, SaveAllWithoutAFileCreatesItEmpty) {
     SaveSystem r = PlayedRecord();
-    SaveAll(r, path(), log.fn());
+    SaveAll(r, save, log.fn());
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Data saved", "coins: " + std::to_string(r.coins), "file does not exist"}));
     ASSERT_TRUE(fs::exists(path()));
     EXPECT_EQ(fs::file_size(path()), 0u);
 }
 
 TEST_F(SaveFileTest, SaveToFileWritesOnlyWhenTheFileExists) {
-    SaveToFileIfExists(PlayedRecord(), path(), log.fn());
+    SaveToFileIfExists(PlayedRecord(), save, log.fn());
     EXPECT_TRUE(log.lines.empty());
     EXPECT_FALSE(fs::exists(path()));
 
     test::WriteText(path(), "");
-    SaveToFileIfExists(PlayedRecord(), path(), log.fn());
+    SaveToFileIfExists(PlayedRecord(), save, log.fn());
     EXPECT_EQ(log.lines, std::vector<std::string>{"exists"});
     EXPECT_EQ(test::LoadedFrom(path()), PlayedRecord());
 }
 
 TEST_F(SaveFileTest, SettingsSaveTellsWhetherItWrote) {
-    EXPECT_FALSE(SaveOrCreateEmpty(PlayedRecord(), path(), log.fn()));
+    EXPECT_FALSE(SaveOrCreateEmpty(PlayedRecord(), save, log.fn()));
     EXPECT_EQ(log.lines, std::vector<std::string>{"file does not exist"});
     EXPECT_EQ(fs::file_size(path()), 0u);
 
     log.lines.clear();
-    EXPECT_TRUE(SaveOrCreateEmpty(PlayedRecord(), path(), log.fn()));
+    EXPECT_TRUE(SaveOrCreateEmpty(PlayedRecord(), save, log.fn()));
     EXPECT_EQ(log.lines, std::vector<std::string>{"exists"});
     EXPECT_EQ(test::LoadedFrom(path()), PlayedRecord());
 }
@@ -94,7 +100,7 @@ TEST_F(SaveFileTest, StaleTemporaryFromACrashIsLeftAloneAndGoesAtTheNextLaunch) 
     EXPECT_EQ(test::ReadAll(path() + ".tmp"), test::Bytes(std::string(5000, '#'))) << "a save wrote through it";
 
     SaveSystem r;
-    LaunchLoad(r, path(), kTheme2, log.fn());
+    LaunchLoad(r, save, kTheme2, log.fn());
     EXPECT_EQ(r, PlayedRecord());
     EXPECT_FALSE(fs::exists(path() + ".tmp"));
 }
@@ -105,7 +111,7 @@ TEST_F(SaveFileTest, MenuLoadReplacesTheRecordWithTheStoredOne) {
     Store(PlayedRecord());
     log.lines.clear();
     SaveSystem r;
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
     EXPECT_EQ(r, PlayedRecord());
     EXPECT_EQ(log.lines, std::vector<std::string>{std::to_string(fs::file_size(path()))});
 }
@@ -115,7 +121,7 @@ TEST_F(SaveFileTest, MenuLoadOfAMissingFileSetsOnlyTheFourDefaults) {
     r.buttonsColor = kThemeColors[0];
     r.music = 0.1f;
     r.sound = 0.2f;
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
 
     SaveSystem expected = PlayedRecord();
     expected.buttonsColor = kTheme2;
@@ -143,7 +149,7 @@ SaveSystem EmptyFileDefaultsOver(SaveSystem r) {
 TEST_F(SaveFileTest, MenuLoadOfAnEmptyFileWritesTheDefaultsBack) {
     test::WriteText(path(), "");
     SaveSystem r = PlayedRecord();
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
     EXPECT_EQ(r, EmptyFileDefaultsOver(PlayedRecord()));  // no first-launch initialisation here
     EXPECT_EQ(log.lines, std::vector<std::string>{"0"});
     EXPECT_EQ(test::LoadedFrom(path()), r);
@@ -152,7 +158,7 @@ TEST_F(SaveFileTest, MenuLoadOfAnEmptyFileWritesTheDefaultsBack) {
 TEST_F(SaveFileTest, LaunchLoadOfAnEmptyFileInitialisesBeforeWriting) {
     test::WriteText(path(), "");
     SaveSystem r = PlayedRecord();
-    LaunchLoad(r, path(), kTheme2, log.fn());
+    LaunchLoad(r, save, kTheme2, log.fn());
     SaveSystem expected = EmptyFileDefaultsOver(PlayedRecord());
     RestartSaveData(expected);
     EXPECT_EQ(r, expected);
@@ -164,8 +170,8 @@ TEST_F(SaveFileTest, FileDeletedDuringALevelComesBackAsDefaultsAtTheMenu) {
     Store(PlayedRecord());
     fs::remove(path());
     SaveSystem r = PlayedRecord();
-    SaveAll(r, path(), log.fn());  // level end: creates it empty
-    MenuLoad(r, path(), kTheme2, log.fn());
+    SaveAll(r, save, log.fn());  // level end: creates it empty
+    MenuLoad(r, save, kTheme2, log.fn());
     EXPECT_EQ(log.lines.back(), "0");
     EXPECT_EQ(r, EmptyFileDefaultsOver(PlayedRecord()));
     EXPECT_EQ(test::LoadedFrom(path()), r);
@@ -175,7 +181,7 @@ TEST_F(SaveFileTest, LoadLogsEachMendAfterTheLength) {
     const std::string text = R"({"coins":12,"colorResult":40,"furnitureInUse":[true],"wallsUse":-1})";
     test::WriteAll(path(), EncodeStream(text));
     SaveSystem r;
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              std::to_string(23 + 1 + text.size()), "save file: furnitureInUse had 1 entries, padded to 6",
                              "save file: colorResult was 40, set to 2", "save file: wallsUse was -1, set to 0"}));
@@ -227,7 +233,7 @@ const Unreadable kUnreadable[] = {
 
 struct LoadFn {
     const char* name;
-    void (*load)(SaveSystem&, const std::string&, const Color&, const LogFn&);
+    void (*load)(SaveSystem&, SaveFile&, const Color&, const LogFn&);
     bool initialises;
 };
 
@@ -240,7 +246,8 @@ TEST_P(UnreadableSave, IsMovedAsideAndTheLoadGoesOnAsForAnEmptyFile) {
     test::WriteAll(path, damage.bytes);
     LogLines log;
     SaveSystem r = PlayedRecord();
-    load.load(r, path, kTheme2, log.fn());
+    SaveFile save(path);
+    load.load(r, save, kTheme2, log.fn());
 
     ASSERT_EQ(log.lines.size(), 2u) << ::testing::PrintToString(log.lines);
     EXPECT_EQ(log.lines[0], std::to_string(damage.bytes.size()));
@@ -266,9 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveFileTest, SecondUnreadableFileDoesNotReplaceTheFirst) {
     test::WriteText(path(), "first damaged save");
     SaveSystem r;
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
     test::WriteText(path(), "second damaged save");
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
 
     EXPECT_EQ(test::ReadAll(path() + ".corrupt"), test::Bytes("first damaged save"));
     EXPECT_EQ(test::ReadAll(path() + ".corrupt.2"), test::Bytes("second damaged save"));
@@ -279,7 +286,7 @@ TEST_F(SaveFileTest, SaveThatIsADirectoryIsMovedAsideToo) {
     fs::create_directory(path());
     test::WriteText(path() + "/inside", "keep me");
     SaveSystem r = PlayedRecord();
-    MenuLoad(r, path(), kTheme2, log.fn());
+    MenuLoad(r, save, kTheme2, log.fn());
 
     ASSERT_EQ(log.lines.size(), 1u) << ::testing::PrintToString(log.lines);
     EXPECT_EQ(log.lines[0].rfind("save file unreadable (cannot read", 0), 0u) << log.lines[0];
@@ -293,13 +300,14 @@ TEST_F(SaveFileTest, SaveThatIsADirectoryIsMovedAsideToo) {
 TEST_F(SaveFileTest, FolderThatIsAPlainFileFailsCleanly) {
     test::WriteText(dir.str() + "blocked", "x");
     const std::string inside = dir.str() + "blocked/progress.sav";
+    SaveFile insideSave(inside);
 
-    EXPECT_FALSE(WriteRecord(PlayedRecord(), inside, log.fn()));
+    EXPECT_FALSE(WriteRecord(PlayedRecord(), insideSave, log.fn()));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("save file not written (cannot create ", 0), 0u) << log.lines[0];
 
     log.lines.clear();
-    SaveAll(PlayedRecord(), inside, log.fn());
+    SaveAll(PlayedRecord(), insideSave, log.fn());
     ASSERT_EQ(log.lines.size(), 4u);
     EXPECT_EQ(log.lines[2], "file does not exist");
     EXPECT_EQ(log.lines[3].rfind("save file not created (", 0), 0u) << log.lines[3];
@@ -308,9 +316,32 @@ TEST_F(SaveFileTest, FolderThatIsAPlainFileFailsCleanly) {
     // missing-file values, and says so.
     log.lines.clear();
     SaveSystem r = PlayedRecord();
-    MenuLoad(r, inside, kTheme2, log.fn());
+    MenuLoad(r, insideSave, kTheme2, log.fn());
     EXPECT_EQ(log.lines, std::vector<std::string>{
                              "save file not reloaded: the last save was not written, so the progress in memory is kept"});
+    EXPECT_EQ(r, PlayedRecord());
+}
+
+// What a run holds about its save belongs to that save alone: a second save of the same file (a
+// second session, a tool) does not take the first one's unsaved mark.
+TEST_F(SaveFileTest, WhatOneSaveHoldsIsNotAnothersOfTheSameFile) {
+    test::WriteText(dir.str() + "blocked", "x");
+    const std::string inside = dir.str() + "blocked/progress.sav";
+    SaveFile first(inside);
+    SaveFile second(inside);
+    SaveAll(PlayedRecord(), first, log.fn());  // cannot create it: the first save is unsaved now
+
+    const std::string kept = "save file not reloaded: the last save was not written, so the progress in memory is kept";
+    log.lines.clear();
+    SaveSystem r = PlayedRecord();
+    MenuLoad(r, second, kTheme2, log.fn());
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), kept), 0) << "the second save took the first's unsaved mark";
+    EXPECT_NE(r, PlayedRecord()) << "the second save's reload kept the record in memory";
+
+    log.lines.clear();
+    r = PlayedRecord();
+    MenuLoad(r, first, kTheme2, log.fn());
+    EXPECT_EQ(log.lines, std::vector<std::string>{kept});
     EXPECT_EQ(r, PlayedRecord());
 }
 
@@ -326,7 +357,7 @@ TEST_F(SaveFileTest, ReadOnlyDirectoryKeepsThePreviousSave) {
     const test::UnprivilegedRun run = test::RunUnprivileged(user, [&](std::string& report) {
         SaveSystem changed = PlayedRecord();
         changed.coins = 1;
-        const bool written = WriteRecord(changed, path(), [&](std::string_view line) {
+        const bool written = WriteRecord(changed, save, [&](std::string_view line) {
             report.append(line);
             report += '\n';
         });
@@ -347,7 +378,7 @@ TEST_F(SaveFileTest, RenameThatFailsRemovesTheTemporary) {
     // A directory in the save's place cannot be replaced by a file.
     fs::create_directory(path());
     test::WriteText(path() + "/inside", "keep me");
-    EXPECT_FALSE(WriteRecord(PlayedRecord(), path(), log.fn()));
+    EXPECT_FALSE(WriteRecord(PlayedRecord(), save, log.fn()));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("save file not written (cannot rename over ", 0), 0u) << log.lines[0];
     EXPECT_EQ(test::TemporariesIn(dir.str()), std::vector<std::string>{});
@@ -368,7 +399,7 @@ TEST_F(SaveFileTest, FullDiskKeepsThePreviousSave) {
         std::vector<std::string> lines;
         SaveSystem changed = PlayedRecord();
         changed.coins = 1;
-        const bool written = WriteRecord(changed, path(), [&](std::string_view l) { lines.emplace_back(l); });
+        const bool written = WriteRecord(changed, save, [&](std::string_view l) { lines.emplace_back(l); });
         const bool oneLine = lines.size() == 1 && lines[0].rfind("save file not written (cannot write ", 0) == 0;
         ::_exit(!written && oneLine ? 0 : 1);
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "state/save_file.h"
+#include "state/save_json.h"
 #include "state_test_util.h"
 
 namespace qr {

@@ -14,7 +14,8 @@
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "state/data_dir_lock.h"
-#include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/game_harness.h"
 #include "support/unprivileged.h"
@@ -37,7 +38,7 @@ std::string NoticeOnScreen(const Scene& scene) {
 TEST(SaveNotice, AnotherCopyTakingTheFolderIsShownInTheMenuAndTheLevel) {
     test::GameHarness game;
     test::WriteAll(game.savePath(), EncodeStream(RecordToJson(test::PlayedRecord())));
-    DataDirLock lock;
+    DataDirLock lock(game.save);
     std::string error;
     ASSERT_EQ(lock.Acquire(game.dir.str(), error), DataDirLock::Result::Locked) << error;
     game.Launch();
@@ -80,7 +81,7 @@ TEST(SaveNotice, ReadOnlyFolderIsShownFromTheFirstMenu) {
         test::GameHarness game;
         test::WriteAll(game.savePath(), EncodeStream(RecordToJson(test::PlayedRecord())));
         ::chmod(game.dir.str().c_str(), 0555);
-        DataDirLock lock;
+        DataDirLock lock(game.save);
         std::string error;
         const DataDirLock::Result held = lock.Acquire(game.dir.str(), error);
         game.Launch();

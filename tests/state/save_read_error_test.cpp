@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 #include "support/child_process.h"
 #include "support/game_harness.h"
@@ -42,14 +45,15 @@ ChildReport LoadAndSaveInChild(const std::string& save, bool (*prepare)(const st
         }
         std::vector<std::string> load;
         std::vector<std::string> saves;
+        SaveFile saveFile(save);
         SaveSystem record;
-        LaunchLoad(record, save, kThemeColors[kDefaultTheme], [&](std::string_view l) { load.emplace_back(l); });
+        LaunchLoad(record, saveFile, kThemeColors[kDefaultTheme], [&](std::string_view l) { load.emplace_back(l); });
         release();
         const LogFn log = [&](std::string_view l) { saves.emplace_back(l); };
         record.coins = 4242;
-        SaveToFileIfExists(record, save, log);
-        SaveAll(record, save, log);
-        SaveOrCreateEmpty(record, save, log);
+        SaveToFileIfExists(record, saveFile, log);
+        SaveAll(record, saveFile, log);
+        SaveOrCreateEmpty(record, saveFile, log);
         for (const auto& l : load) {
             out += "load " + l + "\n";
         }
@@ -173,12 +177,13 @@ TEST(SaveReadError, IsWrittenAgainOnceALoadHasReadIt) {
         SaveSystem record;
         std::vector<std::string> lines;
         const LogFn log = [&](std::string_view l) { lines.emplace_back(l); };
+        SaveFile saveFile(save);
         UseUpFileHandles(dir.str());
-        LaunchLoad(record, save, kThemeColors[kDefaultTheme], log);
+        LaunchLoad(record, saveFile, kThemeColors[kDefaultTheme], log);
         GiveBackFileHandles();
-        MenuLoad(record, save, kThemeColors[kDefaultTheme], log);
+        MenuLoad(record, saveFile, kThemeColors[kDefaultTheme], log);
         record.coins = 4242;
-        SaveToFileIfExists(record, save, log);
+        SaveToFileIfExists(record, saveFile, log);
         return lines.size() == 3 && lines[2] == "exists" ? 0 : 1;
     });
     ASSERT_TRUE(child.started);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/save_file.h"
+#include "state/save_stream.h"
 #include "state_test_util.h"
 
 namespace qr {

@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_load.h"
+#include "state/save_stream.h"
 #include "state/save_tool.h"
 #include "state_test_util.h"
 #include "support/game_harness.h"
@@ -57,7 +60,8 @@ TEST_F(SaveTool, PacksAJsonTextThatTheGameLoads) {
 
     SaveSystem r;
     std::vector<std::string> lines;
-    MenuLoad(r, at("out.sav"), kThemeColors[2], [&](std::string_view l) { lines.emplace_back(l); });
+    SaveFile save(at("out.sav"));
+    MenuLoad(r, save, kThemeColors[2], [&](std::string_view l) { lines.emplace_back(l); });
     EXPECT_EQ(r.coins, 42);
     EXPECT_EQ(r.music, 0.5f);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_read.h"
 #include "state/save_system.h"
 #include "support/played_record.h"
 

@@ -13,6 +13,8 @@
 #include "game/names.h"
 #include "scenes/game.h"
 #include "state/save_file.h"
+#include "state/save_json.h"
+#include "state/save_read.h"
 #include "state/save_system.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +24,8 @@ inline constexpr float kFrame = kFixedFrameSeconds;
 
 class GameHarness {
 public:
-    GameHarness() : context{record, GameSettings{}}, engine(MakePlatform()) {
+    GameHarness() : context{record, GameSettings{}, save}, engine(MakePlatform()) {
+        save.SetPath(savePath());
         engine.random().Seed(12345);
         RegisterGameScenes(engine, context);
     }
@@ -98,6 +101,7 @@ public:
     HeadlessRewardedVideo ads;
     HeadlessCopyShelf copies;
     SaveSystem record;
+    SaveFile save;  // the game's save, as the session holds it
     GameContext context;
     Engine engine;
 

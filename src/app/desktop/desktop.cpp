@@ -32,7 +32,7 @@
 
 namespace qr {
 
-int RunDesktop(const CliOptions& options) {
+int RunDesktop(const CliOptions& options, GameSession& session) {
     using namespace desktop;
 #if defined(__GLIBC__)
     // Every thread allocates from one heap. The set-up's workers (the sounds, the launch, the
@@ -56,7 +56,7 @@ int RunDesktop(const CliOptions& options) {
     view::UiRenderer ui;
     view::RoomRenderer room;
     try {
-        DesktopGame game(options, window, room, ui, clips);
+        DesktopGame game(options, session, window, room, ui, clips);
         // The launch (the save read and written, the menu built) runs beside the opening of the
         // window and its renderers, which is mostly the driver loading; the fonts are baked
         // beside the rest of the set-up, and the first frame takes them (DesktopGame::BeginUi).

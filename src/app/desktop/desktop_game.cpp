@@ -48,8 +48,8 @@ void Complain(const std::string& what) { std::cerr << "quietroom: " << what << s
 
 }  // namespace
 
-DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui,
-                         view::ClipLibrary& clips)
+DesktopGame::DesktopGame(const CliOptions& options, GameSession& session, Window& window, view::RoomRenderer& room,
+                         view::UiRenderer& ui, view::ClipLibrary& clips)
     : options_(options),
       window_(window),
       room_(room),
@@ -58,6 +58,7 @@ DesktopGame::DesktopGame(const CliOptions& options, Window& window, view::RoomRe
       ads_(network_),
       copies_([](const char* name) { return std::getenv(name); }),
       audio_(clips),
+      session_(session),
       engine_(WithCopies(MakePlatform(options.dataDir, log_, network_, urls_, ads_), copies_)),
       input_(window_, engine_, ads_),
       frame_(*this, ui_, ads_) {

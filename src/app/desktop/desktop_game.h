@@ -60,7 +60,7 @@ namespace qr::desktop {
 
 class DesktopGame : private view::FrameHost {
 public:
-    DesktopGame(const CliOptions& options, Window& window, view::RoomRenderer& room, view::UiRenderer& ui,
+    DesktopGame(const CliOptions& options, GameSession& session, Window& window, view::RoomRenderer& room, view::UiRenderer& ui,
                 view::ClipLibrary& clips);
 
     // The launch up to the menu: the script read (when it does not parse, Run() exits with the
@@ -129,7 +129,7 @@ private:
     DocumentsShelf copies_;
     AudioDevice audio_;
     view::SoundTracker sound_;
-    GameSession session_;
+    GameSession& session_;  // main's: it outlives the window, to say whether the run saved
     Engine engine_;
     WindowInput input_;
     std::optional<ScriptRunner> runner_;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "state/save_file.h"
+#include "state/save_write.h"
 
 namespace qr::desktop {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "state/save_file.h"
+#include "state/save_read.h"
 
 namespace qr::web {
 

@@ -243,8 +243,8 @@ int BoughtCount(const SaveSystem& record) {
 
 }  // namespace
 
-// A save is whole on disk once the save code tells of it (save_listener.h): it goes to IndexedDB
-// at once, in the same task, so a tab closed or killed a moment later has it. The first purchase
+// A save is whole on disk once the save code tells of it (SaveFile::OnChanged, save_file.h): it
+// goes to IndexedDB at once, in the same task, so a tab closed or killed a moment later has it. The first purchase
 // (a save with more goods bought and fewer coins than the one before; the first run's starting
 // colours cost nothing) asks the browser to keep the storage.
 void WebGame::Saved() {
