@@ -43,6 +43,18 @@ add_test(NAME AppWindow.RealInput
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/input_session.cmake)
 set_tests_properties(AppWindow.RealInput PROPERTIES TIMEOUT 600 RESOURCE_LOCK qr_xvfb)
 
+# AppWindow.RealKeys: the window's keys pressed with xdotool under Xvfb, through keys_session.sh
+# at each of keys.script's awaits: Enter closes the rules, Space on the end panel plays again.
+add_test(NAME AppWindow.RealKeys
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_CHECKER=$<TARGET_FILE:app_window_check>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/keys.script
+                 -DQR_DRIVER=${CMAKE_SOURCE_DIR}/tests/app_window/keys_session.sh
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_keys
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/keys_session.cmake)
+set_tests_properties(AppWindow.RealKeys PROPERTIES TIMEOUT 300 RESOURCE_LOCK qr_xvfb)
+
 # AppWindow.CoinLabelsAndRing: the menu's and the shop's coin labels equal the purse after the
 # first launch, a rating, a purchase and a reset; the response button's countdown ring is drawn
 # shorter as its object waits.

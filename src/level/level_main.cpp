@@ -258,8 +258,10 @@ void Main::EndLevel() {
     if (BestScoreTXT != nullptr) {
         BestScoreTXT->text = std::to_string(saveData->bestScore);
     }
-    // In 32-bit floats, as the share has always been computed.
-    float p = static_cast<float>(earnedCoins) / static_cast<float>(saveData->bestScore) * 100.0f;
+    // In 32-bit floats, as the share has always been computed. A best below 1 (only a hand-made
+    // file holds one) counts as 1: a 0 would make the share "nan" or "inf".
+    const int shareOf = std::max(saveData->bestScore, 1);
+    float p = static_cast<float>(earnedCoins) / static_cast<float>(shareOf) * 100.0f;
     p = std::max(p, 1.0f);
     percentCount = static_cast<double>(p);
     if (BestScorePercent != nullptr) {

@@ -1,6 +1,7 @@
 // The window's keys, through its one table and the hosts' input layer, in a level: every digit
 // of the number row and of the keypad reaches the room object of that number, Escape pauses the
-// level, and a key the table does not hold does nothing. The window is not opened: keys need no
+// level, Enter and Space resume it as the pause panel's main button, and a key the table does not
+// hold does nothing. The window is not opened: keys need no
 // display.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,13 +25,17 @@ struct KeyCase {
 
 class WindowKeysTest : public ::testing::Test {
 protected:
-    view::TapOutcome Press(SDL_Keycode key) {
+    // The key in a running level; with `afterEscape`, in the level Escape has paused.
+    view::TapOutcome Press(SDL_Keycode key, bool afterEscape = false) {
         test::GameHarness h;
         h.StartLevel();
         HeadlessNetwork network;
         view::DrawnRewardedVideo ads(network);
         Window window;
         WindowInput input(window, h.engine, ads);
+        if (afterEscape) {
+            input.KeyDown(SDLK_ESCAPE);
+        }
         const view::TapOutcome outcome = input.KeyDown(key);
         const GameObject* pause = h.scene().Find("PausePan");
         paused = pause != nullptr && pause->activeInHierarchy();
@@ -46,7 +51,7 @@ TEST_F(WindowKeysTest, DigitsReachTheRoomObjectsAndOtherKeysNothing) {
         cases.push_back({SDLK_1 + digit - 1, view::TapOutcome::Kind::Pressed});
         cases.push_back({SDLK_KP_1 + digit - 1, view::TapOutcome::Kind::Pressed});
     }
-    for (const SDL_Keycode other : {SDLK_0, SDLK_KP_0, SDLK_a, SDLK_F1}) {
+    for (const SDL_Keycode other : {SDLK_0, SDLK_KP_0, SDLK_a, SDLK_F1, SDLK_TAB}) {
         cases.push_back({other, view::TapOutcome::Kind::None});
     }
     for (const KeyCase& c : cases) {
@@ -58,6 +63,13 @@ TEST_F(WindowKeysTest, DigitsReachTheRoomObjectsAndOtherKeysNothing) {
 TEST_F(WindowKeysTest, EscapePausesTheLevel) {
     EXPECT_EQ(Press(SDLK_ESCAPE).kind, view::TapOutcome::Kind::Pressed);
     EXPECT_TRUE(paused);
+}
+
+TEST_F(WindowKeysTest, EnterAndSpaceResumeThePausedLevel) {
+    for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE}) {
+        EXPECT_EQ(Press(key, true).kind, view::TapOutcome::Kind::Pressed) << SDL_GetKeyName(key);
+        EXPECT_FALSE(paused) << SDL_GetKeyName(key);
+    }
 }
 
 }  // namespace

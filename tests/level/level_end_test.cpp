@@ -224,6 +224,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelEndShare,
                                            ShareCase{3, 2, "66.67", false}, ShareCase{5, 0, "1.00", false},
                                            ShareCase{200, 1, "1.00", false}, ShareCase{3, 4, "133.33", true}));
 
+// A best below 1, as only a hand-made file holds it, loaded by the launch: the share counts it as
+// 1 instead of showing "nan" or "inf", and the label still says the best the file held.
+struct LowBestCase {
+    int best;
+    int coins;
+    const char* share;
+};
+
+class LevelEndLowBest : public LevelTest, public ::testing::WithParamInterface<LowBestCase> {};
+
+TEST_P(LevelEndLowBest, CountsTheBestAsOneInTheShare) {
+    const LowBestCase& c = GetParam();
+    SaveSystem handMade;
+    handMade.FirstTimeInGame = false;
+    handMade.bestScore = c.best;
+    ASSERT_TRUE(WriteRecord(handMade, h.savePath(), [](std::string_view) {}));
+    h.Launch();
+    ASSERT_EQ(h.record.bestScore, c.best) << "the launch did not load the file";
+    h.Frames(1);
+    h.Press(op::kPlay);
+    h.Frames(1);
+    ASSERT_EQ(h.sceneName(), kMainScene);
+    main().earnedCoins = c.coins;
+    FinishFromPause();
+    EXPECT_EQ(main().BestScorePercent->text, std::string("You've earned ") + c.share + "%\nof your best score");
+    EXPECT_EQ(main().BestScoreTXT->text, std::to_string(c.best));
+    EXPECT_EQ(h.Logged("New high score"), c.coins > c.best);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelEndLowBest,
+                         ::testing::Values(LowBestCase{0, 0, "1.00"}, LowBestCase{0, 5, "500.00"},
+                                           LowBestCase{0, 1, "100.00"}, LowBestCase{-4, 3, "300.00"}));
+
 TEST_F(LevelEnd, ShareIsComputedInSinglePrecision) {
     h.record.bestScore = 3;
     StartLevel();

@@ -184,34 +184,41 @@ CommandResult WindowCovered(const WindowCommandTargets& t, const Args& args, boo
 CommandResult WindowCover(const WindowCommandTargets& t, const Args& args) { return WindowCovered(t, args, true); }
 CommandResult WindowUncover(const WindowCommandTargets& t, const Args& args) { return WindowCovered(t, args, false); }
 
-// await taps N [SECONDS] | await focus-lost [SECONDS] | await focus-back [SECONDS]: the game's
-// time stands still (no frame runs) while the window takes the real pointer's and the window's
-// events, drawing as it goes, until that many taps of the pointer have ended or the focus has
-// gone or come back. A driver outside works the pointer once it reads the "await:" line; the
-// tap tracker's clock runs in real time meanwhile (window_input.h).
+// await taps N [SECONDS] | await keys N [SECONDS] | await focus-lost [SECONDS] | await focus-back
+// [SECONDS]: the game's time stands still (no frame runs) while the window takes the real
+// pointer's, keyboard's and the window's events, drawing as it goes, until that many taps of the
+// pointer have ended, that many keys have gone down, or the focus has gone or come back. A driver
+// outside works the pointer or the keys once it reads the "await:" line; the tap tracker's clock
+// runs in real time meanwhile (window_input.h).
 CommandResult Await(const WindowCommandTargets& t, const Args& args) {
     int count = 1;
     int seconds = 20;
     std::size_t next = 1;
     const bool taps = !args.empty() && args[0] == "taps";
+    const bool keys = !args.empty() && args[0] == "keys";
     const bool lost = !args.empty() && args[0] == "focus-lost";
     const bool back = !args.empty() && args[0] == "focus-back";
-    if (taps) {
+    if (taps || keys) {
         if (args.size() < 2 || !ParseCount(args[1], 1, 100, count)) {
-            return CommandResult::Error("await taps takes a count (1..100)");
+            return CommandResult::Error("await " + args[0] + " takes a count (1..100)");
         }
         next = 2;
     }
-    if ((!taps && !lost && !back) || args.size() > next + 1 ||
+    if ((!taps && !keys && !lost && !back) || args.size() > next + 1 ||
         (args.size() == next + 1 && !ParseCount(args[next], 1, 600, seconds))) {
-        return CommandResult::Error("await takes: taps N [SECONDS], focus-lost [SECONDS] or focus-back [SECONDS]");
+        return CommandResult::Error(
+            "await takes: taps N [SECONDS], keys N [SECONDS], focus-lost [SECONDS] or focus-back [SECONDS]");
     }
     const int tapsBefore = t.input->pointerTaps();
+    const int keysBefore = t.input->keyPresses();
     const int lossesBefore = t.input->focusLosses();
     const int gainsBefore = t.input->focusGains();
     const auto waiting = [&] {
         if (taps) {
             return t.input->pointerTaps() - tapsBefore < count;
+        }
+        if (keys) {
+            return t.input->keyPresses() - keysBefore < count;
         }
         return lost ? t.input->focusLosses() == lossesBefore : t.input->focusGains() == gainsBefore;
     };

@@ -50,9 +50,9 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
         {"window-uncover", "window-uncover           take that window away and wait until the game's window is seen again",
          WindowUncover},
         {"await",
-         "await taps N [S] | await focus-lost [S] | await focus-back [S]  stand still, drawing and taking\n"
-         "                         the window's events, until N pointer taps have ended or the focus has gone or\n"
-         "                         come back (at most S s, 20 by default)",
+         "await taps N [S] | await keys N [S] | await focus-lost [S] | await focus-back [S]  stand still,\n"
+         "                         drawing and taking the window's events, until N pointer taps have ended, N keys\n"
+         "                         have gone down, or the focus has gone or come back (at most S s, 20 by default)",
          Await},
         {"close-video", "close-video              press the rewarded video's close button", CloseVideo},
         {"idle",

@@ -17,7 +17,8 @@ namespace qr::desktop {
 namespace {
 
 // The window's keys and what each means to the game: the digits of the number row and of the
-// keypad tap the room objects, Escape is Escape.
+// keypad tap the room objects, Escape is Escape, Enter (either one) and Space press the open
+// panel's main button, as they do on the page.
 constexpr view::KeyRow<SDL_Keycode> kWindowKeys[] = {
     {SDLK_1, view::TapKey::Digit, 1},    {SDLK_2, view::TapKey::Digit, 2},    {SDLK_3, view::TapKey::Digit, 3},
     {SDLK_4, view::TapKey::Digit, 4},    {SDLK_5, view::TapKey::Digit, 5},    {SDLK_6, view::TapKey::Digit, 6},
@@ -25,7 +26,8 @@ constexpr view::KeyRow<SDL_Keycode> kWindowKeys[] = {
     {SDLK_KP_1, view::TapKey::Digit, 1}, {SDLK_KP_2, view::TapKey::Digit, 2}, {SDLK_KP_3, view::TapKey::Digit, 3},
     {SDLK_KP_4, view::TapKey::Digit, 4}, {SDLK_KP_5, view::TapKey::Digit, 5}, {SDLK_KP_6, view::TapKey::Digit, 6},
     {SDLK_KP_7, view::TapKey::Digit, 7}, {SDLK_KP_8, view::TapKey::Digit, 8}, {SDLK_KP_9, view::TapKey::Digit, 9},
-    {SDLK_ESCAPE, view::TapKey::Escape},
+    {SDLK_ESCAPE, view::TapKey::Escape}, {SDLK_RETURN, view::TapKey::Confirm}, {SDLK_KP_ENTER, view::TapKey::Confirm},
+    {SDLK_SPACE, view::TapKey::Confirm},
 };
 
 }  // namespace
@@ -140,6 +142,7 @@ void WindowInput::HandleEvent(const SDL_Event& event, bool& quit) {
     case SDL_KEYDOWN:
         if (event.key.repeat == 0) {
             KeyDown(event.key.keysym.sym);
+            ++keyPresses_;
         }
         break;
     case SDL_WINDOWEVENT:

@@ -1,6 +1,6 @@
 // The window's input events: SDL's mouse, finger and key events handed to the hosts' input layer
 // (host_input.h: the tap tracker, whose presses all end in Button::Press()), the keys through
-// the window's one table (kWindowKeys: the digits and Escape), and, as pointer state taken from the
+// the window's one table (kWindowKeys: the digits, Escape, Enter and Space), and, as pointer state taken from the
 // same events, to Dear ImGui, which runs the sliders and the colour picker: they follow a drag
 // from its first event to its last, wherever the pointer goes. Fingers arrive as SDL's mouse
 // events of the touch device (SDL makes them), so a touch and a click take one path.
@@ -75,8 +75,10 @@ public:
     // Where the "pointer:" lines go (null: nowhere).
     std::ostream* report = nullptr;
 
-    // How many taps of the real pointer have ended, and focus losses seen (the script's `await`).
+    // How many taps of the real pointer have ended, keys of the real keyboard have gone down (a
+    // held key's repeats not counted), and focus losses seen (the script's `await`).
     [[nodiscard]] int pointerTaps() const { return pointerTaps_; }
+    [[nodiscard]] int keyPresses() const { return keyPresses_; }
     [[nodiscard]] int focusLosses() const { return focusLosses_; }
     [[nodiscard]] int focusGains() const { return focusGains_; }
 
@@ -103,6 +105,7 @@ private:
     Uint32 standingSince_ = 0;  // when the current stand-still began
     double stoodStill_ = 0.0;   // seconds of earlier stand-stills, added to the frames' time
     int pointerTaps_ = 0;
+    int keyPresses_ = 0;
     int focusLosses_ = 0;
     int focusGains_ = 0;
 };
