@@ -138,3 +138,13 @@ add_test(NAME AppWindow.LostLockIsShownAndTheRunFails
                  -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_lost_lock
                  -P ${CMAKE_SOURCE_DIR}/tests/app_window/lost_lock_session.cmake)
 set_tests_properties(AppWindow.LostLockIsShownAndTheRunFails PROPERTIES TIMEOUT 300 RESOURCE_LOCK qr_xvfb)
+
+# AppWindow.FloorLampButtonOverTheFloorLamp: with the floor lamp bought and in use, the first
+# light's response button and decoy are drawn where the camera shows the floor lamp.
+add_test(NAME AppWindow.FloorLampButtonOverTheFloorLamp
+         COMMAND ${CMAKE_COMMAND}
+                 -DQR_BINARY=$<TARGET_FILE:quietroom>
+                 -DQR_SCRIPT=${CMAKE_SOURCE_DIR}/tests/app_window/floor_lamp.script
+                 -DQR_WORK_DIR=${CMAKE_BINARY_DIR}/app_window_floor_lamp
+                 -P ${CMAKE_SOURCE_DIR}/tests/app_window/floor_lamp_session.cmake)
+set_tests_properties(AppWindow.FloorLampButtonOverTheFloorLamp PROPERTIES TIMEOUT 180 RESOURCE_LOCK qr_xvfb)

@@ -103,9 +103,11 @@ void Main::UpdateScore() {
 void Main::FurnitureRefresh() {
     ShowInUse(saveData->furnitureInUse);
     if (FurnitureInUse(saveData->furnitureInUse, 4) && additiveFurniture[4] != nullptr) {
-        // From here on the floor lamp is room object 0. The buttons were placed before the swap
-        // and stay where the hanging lamp was shown.
+        // From here on the floor lamp is room object 0. The buttons were placed over the hanging
+        // lamp before the swap: index 0's are moved over the floor lamp, or they would stand over
+        // empty ceiling.
         ObjectsInScene[0] = additiveFurniture[4];
+        PlaceButtonsOver(0);
     }
 }
 

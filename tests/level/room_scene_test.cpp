@@ -183,12 +183,6 @@ TEST_F(Furniture, FloorLampInUseIsTheFirstLight) {
     EXPECT_TRUE(floorLamp.activeInHierarchy());
     EXPECT_FALSE(m.OldLamp->activeInHierarchy());
     EXPECT_TRUE(m.OldTV->activeInHierarchy());
-    // The buttons of index 0 were placed before the swap: they stand where the lamp it replaces
-    // was shown.
-    const Vec3 p = m.mainCamera->WorldToScreenPoint(m.OldLamp->worldPosition());
-    EXPECT_EQ(m.buttons[0]->gameObject().rect.center, (Vec2{p.x, p.y}));
-    EXPECT_EQ(m.fakeButtons[0]->gameObject().rect.center, (Vec2{p.x, p.y}));
-    EXPECT_EQ(m.InnerButtons[0]->gameObject().rect.center, (Vec2{p.x, p.y}));
 
     h.Frames(kFirstWaitFrames);
     ASSERT_TRUE(floorLamp.GetComponent<ObjectProperties>()->needToTick);
@@ -200,6 +194,37 @@ TEST_F(Furniture, FloorLampInUseIsTheFirstLight) {
     EXPECT_FALSE(clip.isPlaying());
     EXPECT_EQ(floorLamp.GetComponent<AudioSource>()->playCount(), 1);
     EXPECT_EQ(m.earnedCoins, 2);
+}
+
+// The buttons of index 0 follow the floor lamp while it stands in for the hanging lamp: the
+// response button, its inner picture and the decoy all stand where the camera shows the floor
+// lamp, well away from the hidden hanging lamp, and a tap there answers it.
+TEST_F(Furniture, FloorLampInUseHasIndexZerosButtonsOverIt) {
+    h.record.furnitureBought[4] = true;
+    h.record.furnitureInUse[4] = true;
+    StartLevelPicking({0});
+    Main& m = main();
+    GameObject& floorLamp = *m.additiveFurniture[4];
+    ASSERT_EQ(m.ObjectsInScene[0], &floorLamp);
+    const Vec3 lamp = m.mainCamera->WorldToScreenPoint(floorLamp.worldPosition());
+    const Vec3 ceiling = m.mainCamera->WorldToScreenPoint(m.OldLamp->worldPosition());
+    const Vec2 at{lamp.x, lamp.y};
+    ASSERT_GT(lamp.z, 0.0f);
+    ASSERT_GT(std::hypot(lamp.x - ceiling.x, lamp.y - ceiling.y), m.buttons[0]->gameObject().rect.size.x)
+        << "the two lamps are shown apart, so a button over one is not over the other";
+
+    for (const GameObject* part : {&m.buttons[0]->gameObject(), &m.InnerButtons[0]->gameObject(), &m.fakeButtons[0]->gameObject()}) {
+        SCOPED_TRACE(part->name());
+        EXPECT_FLOAT_EQ(part->rect.center.x, at.x);
+        EXPECT_FLOAT_EQ(part->rect.center.y, at.y);
+    }
+
+    // What the player sees when the lamp flickers: its button shows over it, and a tap on that
+    // spot answers the floor lamp.
+    h.Frames(kFirstWaitFrames);
+    ASSERT_TRUE(shown(0));
+    ASSERT_TRUE(floorLamp.GetComponent<ObjectProperties>()->needToTick);
+    EXPECT_TRUE(m.buttons[0]->gameObject().rect.Contains(at));
 }
 
 TEST_F(Furniture, FloorLampInUseEndsTheLevelWhenItsTimeRunsOut) {

@@ -26,6 +26,7 @@ void AddWindowCommands(ScriptRunner& runner, const WindowCommandTargets& targets
          ProbeMaterial},
         {"probe-label", "probe-label NAME         print whether the label of that object shows and what it says", ProbeLabel},
         {"probe-shown", "probe-shown NAME         print whether the object of that name shows", ProbeShown},
+        {"probe-seen", "probe-seen NAME          print where the camera shows that object, in window pixels", ProbeSeen},
         {"probe-slider", "probe-slider NAME        print the value of the slider of that name", ProbeSlider},
         {"where", "where OPERATION [ARG]    print where the button bound to it is drawn, in window points", Where},
         {"where-slider", "where-slider NAME F      print the point at fraction F of a slider's track, in window points",

@@ -192,6 +192,31 @@ CommandResult ProbeShown(const WindowCommandTargets& t, const Args& args) {
     return CommandResult::Ok();
 }
 
+// probe-seen NAME: where the scene's camera shows an object (its position, as the level places
+// the buttons over it), in window pixels, and whether it shows.
+CommandResult ProbeSeen(const WindowCommandTargets& t, const Args& args) {
+    if (args.size() != 1) {
+        return CommandResult::Error("probe-seen takes an object name");
+    }
+    const Scene* s = t.engine->currentScene();
+    const GameObject* object = s != nullptr ? s->Find(args[0]) : nullptr;
+    if (object == nullptr) {
+        return CommandResult::Error("no object named " + args[0]);
+    }
+    const Camera* camera = s->FindComponent<Camera>();
+    if (camera == nullptr) {
+        return CommandResult::Error("no camera in this scene");
+    }
+    const Vec3 screen = camera->WorldToScreenPoint(object->worldPosition());
+    if (screen.z <= 0.0f) {
+        return CommandResult::Error(args[0] + " is behind the camera");
+    }
+    const Vec2 p = t.window->Layout().ToPixels({screen.x, screen.y});
+    *t.out << "probe-seen: " << args[0] << " at " << std::lround(p.x) << " " << std::lround(p.y) << " "
+           << (object->activeInHierarchy() ? "shown" : "hidden") << std::endl;
+    return CommandResult::Ok();
+}
+
 // probe-slider NAME: a slider's value, two decimals.
 CommandResult ProbeSlider(const WindowCommandTargets& t, const Args& args) {
     if (args.size() != 1) {

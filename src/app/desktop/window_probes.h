@@ -26,6 +26,7 @@ CommandResult ProbeButton(const WindowCommandTargets& t, const Args& args);
 CommandResult ProbeMaterial(const WindowCommandTargets& t, const Args& args);
 CommandResult ProbeLabel(const WindowCommandTargets& t, const Args& args);
 CommandResult ProbeShown(const WindowCommandTargets& t, const Args& args);
+CommandResult ProbeSeen(const WindowCommandTargets& t, const Args& args);
 CommandResult ProbeSlider(const WindowCommandTargets& t, const Args& args);
 CommandResult Where(const WindowCommandTargets& t, const Args& args);
 CommandResult WhereSlider(const WindowCommandTargets& t, const Args& args);
