@@ -272,10 +272,11 @@ const cases = {
     await sleep(1500);
     check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) === 5000, 'the stored save is still the whole one from before');
     check((await savesNotice(page)) !== null, 'the notice stays while saves fail');
-    // Space again: the retry lands the last save without the player saving again.
+    // Space again: the retry lands the last save without the player saving again. The retries
+    // back off up to 30 s apart, so the next one may be that far off on a slow machine.
     const freed = lines.length;
     await page.evaluate(() => { window.qrRefuseWrites = false; });
-    await waitLog(/^web: save flushed/, 15000, freed);
+    await waitLog(/^web: save flushed/, 40000, freed);
     await until('the notice to go', async () => (await savesNotice(page)) === null, 3000);
     check(logged(/^web: saves notice hidden$/, freed), 'once a save landed the notice went');
     check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) === second, `the store holds the last save (${second})`);
