@@ -69,6 +69,7 @@ WebGame::WebGame()
         seed = static_cast<std::uint32_t>(fromAddress);
     }
     session_.Attach(engine_, seed);
+    input_.SeeFades(ui_.panelFades());
     session_.OnSceneStarted([this](Scene& scene) {
         input_.SceneStarted();
         std::printf("web: scene %s\n", scene.name().c_str());
