@@ -437,7 +437,15 @@ async function main() {
 
     // ---- The level-end panel.
     await until('the end panel', async () => { const p = await probe(page, 'RestartLevel'); return p && p.shown; }, 5000);
+    // Taps where its Menu lies while it still waits and fades in press nothing, then or later:
+    // the player has not seen it yet. (The taps after this show it working once it is in view.)
+    const unseenMenu = await probe(page, 'GoToMenu');
+    check(!unseenMenu.pressable, 'the end panel takes no press before it is seen');
+    await page.touchscreen.tap(unseenMenu.x, unseenMenu.y);
+    await sleep(150);
+    await page.touchscreen.tap(unseenMenu.x, unseenMenu.y);
     await sleep(1500);  // it comes up over the boss getting up, in about a second
+    check((await sceneOf(page)) === 'Main', 'taps on the end panel before it showed pressed nothing');
     const endShot = await shot(page, 'level-end');
     const endPanel = await meanColour(page, endShot, { x: 60, y: 200, w: 240, h: 240 });
     check(colourDistance(inLevel, endPanel) > 12, `the level-end panel covers the room (${inLevel.map(Math.round)} -> ${endPanel.map(Math.round)})`);
