@@ -71,6 +71,8 @@ const logged = (re) => lines.find((l) => re.test(l));
 const waitLog = (re, timeoutMs) => until(`the page to log ${re}`, () => logged(re), timeoutMs);
 
 const probe = (page, operation, arg) => page.evaluate((o, a) => window.quietroom.probe(o, a), operation, arg || '');
+// A panel's button shown and taking presses: a panel still fading in drops them.
+const seen = (p) => Boolean(p && p.shown && p.pressable);
 const object = (page, name) => page.evaluate((n) => window.quietroom.object(n), name);
 const sceneOf = (page) => page.evaluate(() => window.quietroom.scene());
 
@@ -264,13 +266,13 @@ async function checkKept(page, expect, when) {
   check(!rules.shown, `${when}: no rules on a second visit`);
   check(!logged(/^pageerror/), `${when}: no script errors`);
   await tapButton(page, 'Shop');
-  await until('the shop', async () => (await probe(page, 'CloseShop')).shown);
+  await until('the shop', async () => seen(await probe(page, 'CloseShop')));
   const tag = await object(page, 'FloorSlot1Price');
   check(!tag.shown, `${when}: floor colour 1 is still bought (no price tag)`);
   await tapButton(page, 'CloseShop');
   await until('the shop to close', async () => !(await probe(page, 'CloseShop')).shown);
   await tapButton(page, 'Settings');
-  await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+  await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
   const slider = await object(page, 'SoundSlider');
   check(Math.abs(slider.value - expect.sound) < 0.01, `${when}: the sound volume is still ${expect.sound.toFixed(3)} (${slider.value})`);
   await tapButton(page, 'CloseSettings');
@@ -374,7 +376,7 @@ async function main() {
     // slide off Play presses nothing.
     await setViewportAndWait(page, browser.kShortPhone);
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await checkTargets(page, 'the settings at 360x640');
     const closeAt = await probe(page, 'CloseSettings');
     const playBox = await object(page, 'PlayButton');
@@ -393,14 +395,14 @@ async function main() {
 
     // ---- The back gesture is Escape: it closes the open panel.
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await page.goBack({ timeout: 2000 }).catch(() => null);
     await until('the back gesture to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
     check(page.url() === url, 'the back gesture closed the settings and stayed on the page');
 
     // ---- Enter presses the open panel's main button: the settings' Close.
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await page.keyboard.press('Enter');
     await until('Enter to close the settings', async () => !(await probe(page, 'CloseSettings')).shown, 3000);
     check((await sceneOf(page)) === 'Menu', 'Enter closed the settings and started no level');
@@ -435,7 +437,15 @@ async function main() {
 
     // ---- The level-end panel.
     await until('the end panel', async () => { const p = await probe(page, 'RestartLevel'); return p && p.shown; }, 5000);
+    // Taps where its Menu lies while it still waits and fades in press nothing, then or later:
+    // the player has not seen it yet. (The taps after this show it working once it is in view.)
+    const unseenMenu = await probe(page, 'GoToMenu');
+    check(!unseenMenu.pressable, 'the end panel takes no press before it is seen');
+    await page.touchscreen.tap(unseenMenu.x, unseenMenu.y);
+    await sleep(150);
+    await page.touchscreen.tap(unseenMenu.x, unseenMenu.y);
     await sleep(1500);  // it comes up over the boss getting up, in about a second
+    check((await sceneOf(page)) === 'Main', 'taps on the end panel before it showed pressed nothing');
     const endShot = await shot(page, 'level-end');
     const endPanel = await meanColour(page, endShot, { x: 60, y: 200, w: 240, h: 240 });
     check(colourDistance(inLevel, endPanel) > 12, `the level-end panel covers the room (${inLevel.map(Math.round)} -> ${endPanel.map(Math.round)})`);
@@ -509,7 +519,7 @@ async function main() {
 
     // ---- The shop: floor colour 1 for 20 coins.
     await tapButton(page, 'Shop');
-    await until('the shop', async () => (await probe(page, 'CloseShop')).shown);
+    await until('the shop', async () => seen(await probe(page, 'CloseShop')));
     check((await object(page, 'FloorSlot1Price')).shown, 'floor colour 1 shows its price before');
     await checkFilled(page, await shot(page, 'shop-open'), 'the shop at 360x800', 'TopBar');
     const shopPanel = await object(page, 'ShopPan');
@@ -552,7 +562,7 @@ async function main() {
 
     // ---- The settings: the sound slider dragged from its right end to a third.
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     const slider = await object(page, 'SoundSlider');
     check(Math.abs(slider.value - 1) < 0.01, 'the sound starts at full volume');
     const y = slider.y + slider.height / 2;
@@ -595,7 +605,7 @@ async function main() {
     check(afterQuickPair === 'Menu', 'two taps 100 ms apart that reached the page in one frame: the settings closed and ' +
           `the second started no level (the scene is ${afterQuickPair})`);
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await tapsInOneFrame(page, closeOverPlay, 350);
     const bothCounted = await until('the level', async () => (await sceneOf(page)) === 'Main', 5000).then(() => true, () => false);
     check(bothCounted, 'two taps 350 ms apart that reached the page in one frame both counted: ' +
@@ -690,7 +700,7 @@ async function main() {
     await setViewportAndWait(page, browser.kPhone);
     check(await page.evaluate(() => document.getElementById('turn').hidden), 'upright again, the turn screen is gone');
     await tapButton(page, 'Settings');
-    await until('the settings after turning back', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings after turning back', async () => seen(await probe(page, 'CloseSettings')));
     await tapButton(page, 'CloseSettings');
     await until('the settings to close', async () => !(await probe(page, 'CloseSettings')).shown);
 

@@ -137,6 +137,8 @@ async function storeSave(b, url, bytes) {
 
 // ---- The game.
 const probe = (page, operation, arg) => page.evaluate((o, a) => window.quietroom.probe(o, a), operation, arg || '');
+// A panel's button shown and taking presses: a panel still fading in drops them.
+const seen = (p) => Boolean(p && p.shown && p.pressable);
 const object = (page, name) => page.evaluate((n) => window.quietroom.object(n), name);
 const sceneOf = (page) => page.evaluate(() => window.quietroom.scene());
 async function tapButton(page, operation, arg) {
@@ -184,7 +186,7 @@ async function closeRules(page) {
 // Buys the walls' colour SLOT in the shop, and shows the menu again; returns the purse after it.
 async function buyWalls(page, slot, leaveOpen) {
   await tapButton(page, 'Shop');
-  await until('the shop', async () => (await probe(page, 'CloseShop')).shown);
+  await until('the shop', async () => seen(await probe(page, 'CloseShop')));
   await tapButton(page, 'Walls', String(slot));
   await until(`walls colour ${slot} to be bought`, async () => !(await object(page, `WallsSlot${slot}Price`)).shown, 3000);
   const after = Number((await object(page, 'ShopCoins')).text);
@@ -344,14 +346,14 @@ const cases = {
     check((await page.evaluate(() => window.quietroom.savesState())) === 'held', 'the page holds its writes');
     await closeRules(page);  // a first launch's values: the rules, a save
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await tapButton(page, 'CloseSettings');
     await sleep(500);
     check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) === 5000, 'the stored save was not written over');
     // The storage answers again: the stored save is found, kept, and offered.
     await page.evaluate(() => sessionStorage.setItem('qrRefuseOpen', '0'));
     await tapButton(page, 'Settings');  // a save: the page tries to read the saves again at once
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await tapButton(page, 'CloseSettings');
     await waitLog(/^web: saves readable again: the stored save is kept/, 20000);
     const offer = await until('the offer to read it', async () => {
@@ -361,7 +363,7 @@ const cases = {
     check(await page.evaluate(() => !document.getElementById('saves-action').hidden), `the notice offers a reload ("${offer}")`);
     await page.screenshot({ path: path.join(work, 'saves-readable-again.png') });
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await tapButton(page, 'CloseSettings');
     await sleep(500);
     check(coinsOf(saveText(await storedSave(ctx.b, ctx.origin))) === 5000, 'a save after that still wrote nothing over it');
@@ -392,7 +394,7 @@ const cases = {
     const from = lines.length;
     await page.evaluate(() => sessionStorage.setItem('qrRefuseOpen', '0'));
     await tapButton(page, 'Settings');
-    await until('the settings', async () => (await probe(page, 'CloseSettings')).shown);
+    await until('the settings', async () => seen(await probe(page, 'CloseSettings')));
     await tapButton(page, 'CloseSettings');
     await waitLog(/^web: saves readable again: none stored/, 20000, from);
     await waitLog(/^web: save flushed/, 5000, from);
@@ -431,7 +433,7 @@ const cases = {
     const again = await openGame(ctx.b, ctx.url);
     check((await purse(again)) === after && after === 4980, `after the kill the purchase is there (${await purse(again)})`);
     await tapButton(again, 'Shop');
-    await until('the shop', async () => (await probe(again, 'CloseShop')).shown);
+    await until('the shop', async () => seen(await probe(again, 'CloseShop')));
     check(!(await object(again, 'WallsSlot1Price')).shown, 'and the walls colour is still bought');
   },
 

@@ -66,6 +66,7 @@ DesktopGame::DesktopGame(const CliOptions& options, GameSession& session, Window
         network_.Override(options.network);
     }
     session_.Attach(engine_, options.seed);
+    input_.SeeFades(ui_.panelFades());
     // Nothing plays while the window is away; the level it paused stays paused when it is back.
     input_.onFocusChanged = [this](bool focused) { audio_.SetSuspended(!focused); };
     // A press held across a scene change belongs to the old scene's button.

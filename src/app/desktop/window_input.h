@@ -65,6 +65,8 @@ public:
     // whose own reading of SDL's mouse state it replaces.
     void FeedImGui();
 
+    // The fades the window's UI is drawn with: a press on a panel still fading in is dropped.
+    void SeeFades(const view::PanelFades& fades) { taps_.SeeFades(fades); }
     // A new scene has started: the press in progress is void.
     void ForgetPress() { taps_.SceneStarted(); }
     // The button a press is held on (drawn pressed), or null.

@@ -11,7 +11,8 @@ bool Scrolls(const Scene& scene, Vec2 reference) { return ScrollViewAt(scene, re
 
 }  // namespace
 
-TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realNow) {
+TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads, double realNow,
+                        const PanelFades* fades) {
     TapContext context;
     context.scene = engine.currentScene();
     context.sceneGeneration = engine.sceneGeneration();
@@ -22,6 +23,8 @@ TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const 
     context.hitsVideoClose = &HitsVideoClose;
     context.now = realNow >= 0.0 ? realNow : engine.time().realtimeSinceStartup;
     context.scrollsAt = &Scrolls;
+    // The fades are noted on the engine's real time, whatever clock the host's events come on.
+    context.sight = Sight{fades, engine.time().realtimeSinceStartup};
     return context;
 }
 
@@ -38,7 +41,7 @@ bool ScrollAt(const Engine& engine, const DrawnRewardedVideo& ads, Vec2 referenc
     return true;
 }
 
-TapContext HostInput::Context(const ScreenLayout& layout, double now) const { return TapContextOf(engine_, layout, ads_, now); }
+TapContext HostInput::Context(const ScreenLayout& layout, double now) const { return TapContextOf(engine_, layout, ads_, now, fades_); }
 
 TapOutcome HostInput::Apply(const TapOutcome& outcome) {
     if (outcome.kind == TapOutcome::Kind::Pressed && outcome.button != nullptr &&

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/panel_fades.h"
 #include "app/view/screen_layout.h"
 #include "app/view/tap_tracker.h"
 #include "engine/engine.h"
@@ -60,6 +61,10 @@ public:
     // The press ends tapping nothing (another finger came down and is followed now); the last
     // tap still guards against a double tap.
     void CancelPress();
+    // The panels' fades the host's UI renderer draws with (UiRenderer::panelFades()): a press on a
+    // panel still fading in is dropped. Outlives this; until it is given, every shown control counts
+    // as seen.
+    void SeeFades(const PanelFades& fades) { fades_ = &fades; }
     // A key of the host's table: `digit` 1..9 for TapKey::Digit.
     TapOutcome Key(const ScreenLayout& layout, TapKey key, int digit, double now);
     // A key looked up in the host's table; nothing for a key it does not hold.
@@ -84,6 +89,7 @@ private:
     const Engine& engine_;
     DrawnRewardedVideo& ads_;
     TapTracker tracker_;
+    const PanelFades* fades_ = nullptr;
     bool slipped_ = false;
 };
 
@@ -91,7 +97,7 @@ private:
 // host gives its own clock (both do: the page its events' times, the window its events' times or
 // a script's frames, since a frame may take longer than the engine counts), else the engine's.
 [[nodiscard]] TapContext TapContextOf(const Engine& engine, const ScreenLayout& layout, const DrawnRewardedVideo& ads,
-                                      double realNow = -1.0);
+                                      double realNow = -1.0, const PanelFades* fades = nullptr);
 
 // Scrolls what lies at `reference` by `dy` reference points (positive reveals what lies further
 // down), unless the video covers the game (the window's wheel, a drag). Whether anything scrolled.

@@ -16,10 +16,11 @@ constexpr float kOpaqueAlpha = 0.02f;
 
 bool PressIfPressable(Button* button) { return button != nullptr && button->IsPressable() && button->Press(); }
 
-// A key reaches the button a tap on it would: none behind an open panel.
-bool PressReached(const Scene& scene, const char* operation, const std::string& argument) {
+// A key reaches the button a tap on it would: none behind an open panel, none not yet seen.
+bool PressReached(const Scene& scene, const char* operation, const std::string& argument, const Sight& sight) {
     Button* button = FindPressableButton(scene, operation, argument);
-    return button != nullptr && !BehindOpenPanel(scene, *button) && PressIfPressable(button);
+    return button != nullptr && !BehindOpenPanel(scene, *button) && sight.Sees(button->gameObject()) &&
+           PressIfPressable(button);
 }
 
 bool IsAncestorOf(const GameObject& ancestor, const GameObject& object) {
@@ -109,28 +110,28 @@ bool BehindOpenPanel(const Scene& scene, const Button& button) {
     return false;
 }
 
-bool PressRoomObject(const Scene& scene, int index) {
+bool PressRoomObject(const Scene& scene, int index, const Sight& sight) {
     if (index < 0 || index >= static_cast<int>(kRoomObjects.size())) {
         return false;
     }
     const RoomObjectName& object = kRoomObjects[static_cast<std::size_t>(index)];
-    return PressReached(scene, object.response, "") || PressReached(scene, op::kDecoy, object.decoyArg);
+    return PressReached(scene, object.response, "", sight) || PressReached(scene, op::kDecoy, object.decoyArg, sight);
 }
 
-bool PressEscape(const Scene& scene) {
+bool PressEscape(const Scene& scene, const Sight& sight) {
     // A paused level shows its resume button; a running one its pause button.
-    if (PressReached(scene, op::kPauseGame, arg::kFalse) || PressReached(scene, op::kPauseGame, arg::kTrue)) {
+    if (PressReached(scene, op::kPauseGame, arg::kFalse, sight) || PressReached(scene, op::kPauseGame, arg::kTrue, sight)) {
         return true;
     }
     // The level's end: the thanks for watching first (it lies over the end panel), then the menu.
-    if (PressReached(scene, op::kCloseYouEarnedX3, "") || PressReached(scene, op::kGoToMenu, "")) {
+    if (PressReached(scene, op::kCloseYouEarnedX3, "", sight) || PressReached(scene, op::kGoToMenu, "", sight)) {
         return true;
     }
     Button* topmost = nullptr;
     for (Button* button : scene.FindComponents<Button>()) {
         const bool closes = std::any_of(kMenuCloseOperations.begin(), kMenuCloseOperations.end(),
                                         [&](const char* op) { return button->binding.operation == op; });
-        if (closes && button->IsPressable()) {
+        if (closes && button->IsPressable() && sight.Sees(button->gameObject())) {
             topmost = button;  // scene order: a later one is drawn on top
         }
     }
@@ -145,9 +146,9 @@ bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing) {
     return pause->Press();
 }
 
-bool PressMainButton(const Scene& scene) {
+bool PressMainButton(const Scene& scene, const Sight& sight) {
     return std::any_of(kMainButtons.begin(), kMainButtons.end(),
-                       [&](const MainButton& main) { return PressReached(scene, main.operation, main.argument); });
+                       [&](const MainButton& main) { return PressReached(scene, main.operation, main.argument, sight); });
 }
 
 }  // namespace qr::view

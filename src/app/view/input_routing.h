@@ -15,6 +15,7 @@
 
 #include <array>
 
+#include "app/view/panel_fades.h"
 #include "engine/scene.h"
 #include "engine/types.h"
 #include "engine/ui.h"
@@ -48,6 +49,15 @@ inline constexpr std::array<MainButton, 9> kMainButtons{{
     {op::kPaletteDone, ""},
     {op::kPlay, ""},
 }};
+
+// What the player has seen: a control on a panel still fading in (panel_fades.h) is not pressed,
+// by a tap or a key, and the press is dropped. Without fades (a test's bare scene, a host that
+// draws nothing yet) everything shown counts as seen.
+struct Sight {
+    const PanelFades* fades = nullptr;
+    double now = 0.0;  // the engine's real time, the clock the fades are noted on
+    [[nodiscard]] bool Sees(const GameObject& object) const { return fades == nullptr || fades->InFull(object, now); }
+};
 
 // Whether a shown object at that point takes the tap, by its drawing: a round button by its
 // circle, everything else by its rectangle.
@@ -83,12 +93,12 @@ struct PointTarget {
 
 // Keys 1..9: the response button of room object `index` (0..8) if it can be pressed, else its
 // decoy; neither behind an open panel (the pause panel). Returns whether a button was pressed.
-bool PressRoomObject(const Scene& scene, int index);
+bool PressRoomObject(const Scene& scene, int index, const Sight& sight = {});
 
 // Escape (and the page's back): in a level resume if paused, else pause; on the level's end close
 // the tripled coins' thanks, else go to the menu; in the menu close the topmost open panel.
 // Returns whether a button was pressed.
-bool PressEscape(const Scene& scene);
+bool PressEscape(const Scene& scene, const Sight& sight = {});
 
 // Nobody looks any more (the window lost its focus, the tab was hidden): a level that runs on
 // would cost the player, so it pauses as its Pause button would. Only a running level has that
@@ -98,6 +108,6 @@ bool PauseWhileNobodyLooks(const Scene& scene, bool videoShowing);
 
 // Enter or Space: the main button (kMainButtons) that a tap could reach now, that is, the one of
 // the topmost open panel. Returns whether a button was pressed.
-bool PressMainButton(const Scene& scene);
+bool PressMainButton(const Scene& scene, const Sight& sight = {});
 
 }  // namespace qr::view

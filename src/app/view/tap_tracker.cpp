@@ -96,7 +96,8 @@ TapOutcome TapTracker::PointerDown(const TapContext& context, Vec2 windowPoint) 
     if (target.imguiControl) {
         return {};  // Dear ImGui's: the slider or the picker follows the pointer itself
     }
-    downButton_ = target.button;
+    // A press on what the player cannot see yet is dropped; its release presses nothing.
+    downButton_ = target.button != nullptr && context.sight.Sees(target.button->gameObject()) ? target.button : nullptr;
     downGeneration_ = context.sceneGeneration;
     downDropped_ = DoubleTapOf(context, target.button, reference);
     downAt_ = reference;
@@ -143,7 +144,7 @@ TapOutcome TapTracker::PointerUp(const TapContext& context, Vec2 windowPoint) {
         return {};
     }
     // A tap: pressed and released on the same button. Sliding off cancels, as on a phone.
-    if (ButtonUnderPoint(*context.scene, reference) != pressed) {
+    if (ButtonUnderPoint(*context.scene, reference) != pressed || !context.sight.Sees(pressed->gameObject())) {
         return {};
     }
     if (dropped) {
@@ -177,10 +178,10 @@ TapOutcome TapTracker::Key(const TapContext& context, TapKey key, int digit) {
     }
     const Scene& scene = *context.scene;
     if (key == TapKey::Escape) {
-        return PressEscape(scene) ? TapOutcome{TapOutcome::Kind::Pressed, nullptr} : TapOutcome{};
+        return PressEscape(scene, context.sight) ? TapOutcome{TapOutcome::Kind::Pressed, nullptr} : TapOutcome{};
     }
     if (key == TapKey::Confirm) {
-        return PressMainButton(scene) ? TapOutcome{TapOutcome::Kind::Pressed, nullptr} : TapOutcome{};
+        return PressMainButton(scene, context.sight) ? TapOutcome{TapOutcome::Kind::Pressed, nullptr} : TapOutcome{};
     }
     if (key != TapKey::Digit || digit < 1 || digit > static_cast<int>(kRoomObjects.size())) {
         return {};
@@ -188,13 +189,13 @@ TapOutcome TapTracker::Key(const TapContext& context, TapKey key, int digit) {
     const int index = digit - 1;
     const RoomObjectName& object = kRoomObjects[static_cast<std::size_t>(index)];
     Button* response = FindPressableButton(scene, object.response);
-    const bool answers = response != nullptr && !BehindOpenPanel(scene, *response);
+    const bool answers = response != nullptr && !BehindOpenPanel(scene, *response) && context.sight.Sees(response->gameObject());
     // The same key twice in a row: the second would reach the decoy of what the first answered.
     if (!answers && lastValid_ && lastResponse_ == index && context.sceneGeneration == lastGeneration_ &&
         context.now - lastAt_ <= kDecoyShieldSeconds) {
         return TapOutcome{TapOutcome::Kind::Dropped, FindPressableButton(scene, op::kDecoy, object.decoyArg)};
     }
-    if (!PressRoomObject(scene, index)) {
+    if (!PressRoomObject(scene, index, context.sight)) {
         return {};
     }
     if (answers) {

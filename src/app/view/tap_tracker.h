@@ -12,6 +12,8 @@
 //     tap there costs a heart;
 //   - a press where something scrolls (TapContext::scrollsAt) that moves further than
 //     kDragDistance becomes a drag: no tap, and every move after that scrolls by what it moved;
+//   - a control on a panel still fading in (TapContext::sight) takes no press, by a tap or a key:
+//     the press is dropped, not kept until the panel shows;
 //   - keys 1..9 tap the room objects, Escape pauses, resumes, leaves the end panel or closes the
 //     open menu panel, Enter and Space press the open panel's main button
 //     (input_routing.h).
@@ -28,6 +30,7 @@
 #include <string>
 
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/input_routing.h"
 #include "app/view/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -55,6 +58,8 @@ struct TapContext {
     // Whether a drag starting at that point scrolls something (a scrolling panel); null: nothing
     // scrolls, and a press only ever taps.
     bool (*scrollsAt)(const Scene& scene, Vec2 reference) = nullptr;
+    // What the player has seen: a press on a control of a panel still fading in is dropped.
+    Sight sight;
 };
 
 // What one event did.

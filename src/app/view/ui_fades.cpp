@@ -1,89 +1,36 @@
-// The UiRenderer's fades: which panels were shown or hidden when (in real time), how much of an
-// object shows while its panels fade, and the old scene's last frame replayed fainter and fainter
-// over the new one after a scene change.
+// The UiRenderer's fades: how much of an object shows while its panels fade (PanelFades), and the
+// old scene's last frame replayed fainter and fainter over the new one after a scene change.
 #include "app/view/ui_renderer.h"
 
 #include <imgui.h>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
-#include "game/names.h"
 
 namespace qr::view {
 
 namespace {
 
-// A panel fades in and out over this much real time; a scene change cross-fades over
-// kSceneFadeSeconds.
-constexpr double kPanelFadeSeconds = 0.15;
+// A scene change cross-fades over this much real time (a panel's fades: panel_fades.h).
 constexpr double kSceneFadeSeconds = 0.3;
-// A panel of panels::kSlowReveal waits this long once shown, then fades in over kRevealSeconds.
-constexpr double kRevealDelaySeconds = 0.45;
-constexpr double kRevealSeconds = 0.6;
-
-bool RevealsSlowly(const GameObject& object) {
-    return std::any_of(std::begin(panels::kSlowReveal), std::end(panels::kSlowReveal),
-                       [&](const char* name) { return object.name() == name; });
-}
-
-// A panel that shows and hides as a whole (a plain object with a background and content, not a
-// button): it fades rather than pops.
-bool IsFadingPanel(const GameObject& object) {
-    return !object.children().empty() && object.GetComponent<Image>() != nullptr && object.GetComponent<Button>() == nullptr;
-}
 
 }  // namespace
 
 void UiRenderer::TrackFades(const Scene& scene) {
     const double now = scene.engine().time().realtimeSinceStartup;
     now_ = now;
-    if (!tracking_ || scene.engine().sceneGeneration() != generation_) {
-        fades_.clear();
+    if (panelFades_.Track(scene, now)) {
         generation_ = scene.engine().sceneGeneration();
         sceneStart_ = now;
-        tracking_ = true;
         outgoing_ = std::move(lastFrame_);  // what the old scene last showed, to fade out
-    }
-    for (const auto& object : scene.objects()) {
-        if (!IsFadingPanel(*object)) {
-            continue;
-        }
-        auto [it, added] = fades_.try_emplace(object.get(), Fade{object->activeSelf(), -1.0e9});
-        if (!added && it->second.shown != object->activeSelf()) {
-            it->second.shown = object->activeSelf();
-            it->second.changedAt = now;
-        }
     }
 }
 
-float UiRenderer::OpacityOf(const GameObject& object) const {
-    float opacity = 1.0f;
-    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
-        const auto it = fades_.find(o);
-        if (it == fades_.end()) {
-            if (!o->activeSelf()) {
-                return 0.0f;
-            }
-            continue;
-        }
-        const double since = now_ - it->second.changedAt;
-        const auto t = static_cast<float>(since / kPanelFadeSeconds);
-        if (it->second.shown && RevealsSlowly(*o)) {
-            opacity *= std::clamp(static_cast<float>((since - kRevealDelaySeconds) / kRevealSeconds), 0.0f, 1.0f);
-        } else {
-            opacity *= it->second.shown ? std::clamp(t, 0.0f, 1.0f) : std::clamp(1.0f - t, 0.0f, 1.0f);
-        }
-        if (opacity <= 0.0f) {
-            return 0.0f;
-        }
-    }
-    return opacity;
-}
+float UiRenderer::OpacityOf(const GameObject& object) const { return panelFades_.OpacityOf(object, now_); }
 
 void UiRenderer::DrawListDeleter::operator()(ImDrawList* list) const { IM_DELETE(list); }
 

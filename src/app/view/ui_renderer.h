@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/view/drawn_rewarded_video.h"
+#include "app/view/panel_fades.h"
 #include "app/view/screen_layout.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -102,6 +103,8 @@ public:
     // The button the player holds a press on (TapTracker::held()), drawn pressed; null for none.
     // The host sets it before each Draw.
     void SetPressed(const Button* button) { pressed_ = button; }
+    // The panels' fades as the last frame drew them, which the input layer asks before a press.
+    [[nodiscard]] const PanelFades& panelFades() const { return panelFades_; }
 
     // The rewarded video, over everything (the whole window, bars included).
     void DrawVideo(const DrawnRewardedVideo::Screen& video, const ScreenLayout& layout, double realTime);
@@ -119,10 +122,6 @@ private:
     // 1 just after a scene change, down to 0.
     [[nodiscard]] float SceneFade() const;
 
-    struct Fade {
-        bool shown = false;
-        double changedAt = 0.0;  // real time of the last change
-    };
     // The UI drawing of the last frame, and of the old scene's last frame while it fades out.
     struct DrawListDeleter {
         void operator()(ImDrawList* list) const;
@@ -132,9 +131,8 @@ private:
     DrawListCopy lastFrame_;
     DrawListCopy outgoing_;
 
-    std::map<const GameObject*, Fade> fades_;
-    std::uint64_t generation_ = 0;
-    bool tracking_ = false;
+    PanelFades panelFades_;
+    std::uint64_t generation_ = 0;  // the scene last drawn
     double now_ = 0.0;
     double sceneStart_ = 0.0;
     void DrawText(const GameObject& object, const ScreenLayout& layout, float dim, float opacity);

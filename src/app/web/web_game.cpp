@@ -69,6 +69,7 @@ WebGame::WebGame()
         seed = static_cast<std::uint32_t>(fromAddress);
     }
     session_.Attach(engine_, seed);
+    input_.SeeFades(ui_.panelFades());
     session_.OnSceneStarted([this](Scene& scene) {
         input_.SceneStarted();
         std::printf("web: scene %s\n", scene.name().c_str());
@@ -381,8 +382,11 @@ std::string WebGame::Probe(const std::string& operation, const std::string& arg)
         return "none";
     }
     const Vec2 at = layout_.ToWindow(button->gameObject().rect.center);
+    // Pressable as a finger finds it: not on a panel still fading in, whose taps are dropped.
+    const view::Sight sight{&ui_.panelFades(), engine_.time().realtimeSinceStartup};
+    const bool pressable = button->IsPressable() && sight.Sees(button->gameObject());
     return Printed("%s %s %.1f %.1f", button->gameObject().activeInHierarchy() ? "shown" : "hidden",
-                   button->IsPressable() ? "pressable" : "blocked", at.x + page::CanvasLeft(), at.y + page::CanvasTop());
+                   pressable ? "pressable" : "blocked", at.x + page::CanvasLeft(), at.y + page::CanvasTop());
 }
 
 std::string WebGame::ObjectState(const std::string& name) const {

@@ -62,6 +62,8 @@ public:
     // Whether a decoy was pressed since the last call (the page buzzes for a slip).
     bool TakeSlip() { return taps_.TakeSlip(); }
 
+    // The fades the page's UI is drawn with: a press on a panel still fading in is dropped.
+    void SeeFades(const view::PanelFades& fades) { taps_.SeeFades(fades); }
     // A press held across a scene change belongs to the old scene's button.
     void SceneStarted() { taps_.SceneStarted(); }
     // The button a press is held on (drawn pressed), or null.
